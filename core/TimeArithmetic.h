@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vesperon {
+
+// A point in local time: days since 30 December 1899 00:00. The whole part
+// is the date, the fraction the time of day. Before the epoch the value is
+// negative and the time of day is subtracted: -1.25 is 29 Dec 1899 06:00.
+using Moment = double;
+
+// A timer period in milliseconds.
+using Interval = std::uint32_t;
+
+inline constexpr std::int64_t kMsPerSecond = 1'000;
+inline constexpr std::int64_t kMsPerMinute = 60'000;
+inline constexpr std::int64_t kMsPerHour = 3'600'000;
+inline constexpr std::int64_t kMsPerDay = 86'400'000;
+inline constexpr std::int64_t kLongestInterval = 0xFFFF'FFFF;
+
+// The same date and hour, minute and second, with the milliseconds dropped.
+Moment TruncateToSecond(Moment moment);
+
+// The calendar day number of a moment (negative before the epoch), as the
+// second-cutting decodes it.
+std::int64_t DayNumberOf(Moment moment);
+
+// The date of dateSource with the time of day of timeSource.
+Moment WithDateOf(Moment dateSource, Moment timeSource);
+
+// The exact delay of hours, minutes and seconds in milliseconds. Negative
+// fields simply reduce the sum. No wrap-around: 64 bits hold any inputs.
+std::int64_t DelayFromFields(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
+
+// The distance between two moments in whole milliseconds, never negative,
+// the same in either order. The product is truncated, not rounded, so a
+// whole hour may come out one millisecond short.
+std::int64_t DelayBetween(Moment a, Moment b);
+
+// A timer period for a delay given by the user; raises a plain Error when
+// the delay is not between 1 ms and the longest period a timer can run.
+Interval FieldDelayInterval(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
+
+// A timer period from now until target, both cut to whole seconds first;
+// raises a plain Error when the target has already passed or lies 2^32 ms
+// or more ahead.
+Interval IntervalUntil(Moment now, Moment target);
+
+struct TimeLeft {
+    std::int64_t hours = 0;
+    std::int64_t minutes = 0;
+    std::int64_t seconds = 0;
+    friend bool operator==(const TimeLeft&, const TimeLeft&) = default;
+};
+
+// Hours, minutes and seconds of a count of milliseconds, truncated toward
+// zero; a negative count gives parts that are zero or negative.
+TimeLeft SplitTimeLeft(std::int64_t ms);
+
+// "h:m:s" with no padding; negative parts keep their "-".
+std::string FormatTimeLeft(const TimeLeft& left);
+
+} // namespace vesperon

@@ -1,0 +1,4 @@
+#include "SystemExit.h"
+namespace vesperon::power {
+SystemServices& NativeSystemServices();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Services.h"
+#include "TForm2.h"
+#include "VirtualTime.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesperon::testing {
+
+// Message boxes that record what they showed. While "open" they can let
+// virtual time pass, as a real modal box lets timers fire.
+class RecordingDialogs final : public IMessageDialog, public IErrorReport {
+public:
+    void ShowMessage(std::string_view text) override { Open(messages, text); }
+    void ShowError(std::string_view text) override { Open(errors, text); }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    std::function<void()> whileOpen;
+
+private:
+    void Open(std::vector<std::string>& log, std::string_view text) {
+        log.emplace_back(text);
+        if (whileOpen) {
+            auto running = std::move(whileOpen); // a box opened meanwhile lets no further time pass
+            running();
+        }
+    }
+};
+
+class FakeWindowHost final : public IWindowHost {
+public:
+    bool IsShown() const override { return shown; }
+    void Show() override { shown = true; ++shows; }
+    void Hide() override { shown = false; }
+    void Close() override { ++closes; shown = false; }
+
+    bool shown = true;
+    int shows = 0;
+    int closes = 0;
+};
+
+class RecordingSystemExit final : public ISystemExit {
+public:
+    ExitOutcome RequestSystemExit(ExitFlags flags) override {
+        requests.push_back(flags);
+        return outcome;
+    }
+    std::vector<ExitFlags> requests;
+    ExitOutcome outcome{true, {}};
+};
+
+// A window with every outside service faked, in virtual time.
+struct FormFixture {
+    explicit FormFixture(Moment start);
+    ~FormFixture();
+
+    VirtualTime time;
+    RecordingDialogs dialogs;
+    FakeWindowHost host;
+    RecordingSystemExit power;
+    std::unique_ptr<TForm2> form;
+};
+
+} // namespace vesperon::testing

@@ -1,0 +1,148 @@
+#include "Controls.h"
+
+#include "Error.h"
+
+#include <utility>
+
+namespace vesperon {
+
+TControl::TControl(std::string name, bool visible) : name_(std::move(name)), visible_(visible) {}
+
+void TControl::SetVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    Changed();
+}
+
+void TControl::Changed() const {
+    if (observer_) observer_();
+}
+
+TLabel::TLabel(std::string name, std::string caption, bool visible)
+    : TControl(std::move(name), visible), caption_(std::move(caption)) {}
+
+void TLabel::SetCaption(std::string caption) {
+    if (caption_ == caption) return;
+    caption_ = std::move(caption);
+    Changed();
+}
+
+TEdit::TEdit(std::string name, std::string text, bool visible)
+    : TControl(std::move(name), visible), text_(std::move(text)) {}
+
+void TEdit::SetText(std::string text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    Changed();
+}
+
+TRadioButton::TRadioButton(std::string name, std::string caption, bool checked)
+    : TControl(std::move(name), true), caption_(std::move(caption)), checked_(checked) {}
+
+void TRadioButton::SetChecked(bool checked) {
+    if (checked_ == checked) return;
+    if (checked) {
+        CheckThis(true);
+    } else {
+        checked_ = false;
+        Changed();
+    }
+}
+
+void TRadioButton::SetCheckedByUser() {
+    CheckThis(false);
+}
+
+void TRadioButton::CheckThis(bool notify) {
+    checked_ = true;
+    for (TRadioButton* sibling : siblings_) {
+        if (sibling != this && sibling->checked_) {
+            sibling->checked_ = false;
+            if (notify) sibling->Changed();
+        }
+    }
+    if (notify) Changed();
+}
+
+TRadioGroup::TRadioGroup(std::string name, std::string caption, std::vector<std::string> items)
+    : TControl(std::move(name), true), caption_(std::move(caption)), items_(std::move(items)) {}
+
+void TRadioGroup::SetItemIndex(std::int32_t index) {
+    if (itemIndex_ == index) return;
+    itemIndex_ = index;
+    Changed();
+}
+
+TButton::TButton(std::string name, std::string caption)
+    : TControl(std::move(name), true), caption_(std::move(caption)) {}
+
+TDateTimePicker::TDateTimePicker(std::string name, PickerKind kind, Moment value)
+    : TControl(std::move(name), false), kind_(kind), value_(value) {}
+
+void TDateTimePicker::Check(Moment value) {
+    // The value 0 is the picker's "no date" marker, which only a picker
+    // with a check box may take.
+    if (value == 0.0) throw Error(std::string(kPickerZeroRefused), "EDateTimeError");
+}
+
+void TDateTimePicker::SetDateTime(Moment value) {
+    Check(value);
+    if (value_ == value) return;
+    value_ = value;
+    Changed();
+}
+
+void TDateTimePicker::SetDate(Moment date) {
+    SetDateTime(WithDateOf(date, value_));
+}
+
+void TDateTimePicker::SetTime(Moment time) {
+    SetDateTime(WithDateOf(value_, time));
+}
+
+void TDateTimePicker::SetShownPartByUser(Moment edited) {
+    const Moment value = kind_ == PickerKind::Time ? WithDateOf(value_, edited) : WithDateOf(edited, value_);
+    Check(value);
+    value_ = value;
+}
+
+TTimer::TTimer(std::string name, ITimerEngine& engine, bool enabled, Interval interval)
+    : name_(std::move(name)), engine_(engine), enabled_(enabled), interval_(interval) {}
+
+TTimer::~TTimer() {
+    if (running_ != ITimerEngine::kNoTimer) engine_.Stop(running_);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    Update(enabled, interval_, static_cast<bool>(onTimer_));
+    enabled_ = enabled;
+}
+
+void TTimer::SetInterval(Interval interval) {
+    if (interval_ == interval) return;
+    Update(enabled_, interval, static_cast<bool>(onTimer_));
+    interval_ = interval;
+}
+
+void TTimer::SetOnTimer(std::function<void()> handler) {
+    Update(enabled_, interval_, static_cast<bool>(handler));
+    onTimer_ = std::move(handler);
+}
+
+// Ends the running period and starts a new full one if the timer can run.
+// The new timer is obtained before the old one is stopped, so a refusal
+// leaves everything as it was.
+void TTimer::Update(bool enabled, Interval interval, bool hasHandler) {
+    ITimerEngine::TimerId next = ITimerEngine::kNoTimer;
+    if (enabled && interval != 0 && hasHandler) {
+        next = engine_.Start(interval, [this] {
+            if (onTimer_) onTimer_();
+        });
+        if (next == ITimerEngine::kNoTimer) throw Error(std::string(kNotEnoughTimers), "EOutOfResources");
+    }
+    if (running_ != ITimerEngine::kNoTimer) engine_.Stop(running_);
+    running_ = next;
+}
+
+} // namespace vesperon

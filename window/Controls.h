@@ -1,0 +1,180 @@
+#pragma once
+
+#include "Services.h"
+#include "TimeArithmetic.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesperon {
+
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
+
+// The model of one control: the properties the handlers use. A front end
+// mirrors the model onto its widget whenever Changed fires, and writes the
+// user's edits back with the *ByUser setters, which do not fire it.
+class TControl : public TObject {
+public:
+    TControl(std::string name, bool visible);
+
+    const std::string& Name() const noexcept { return name_; }
+    bool Visible() const noexcept { return visible_; }
+    void SetVisible(bool visible);
+
+    // Called after the program changes a property of this control.
+    void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+protected:
+    void Changed() const;
+
+private:
+    std::string name_;
+    bool visible_;
+    std::function<void()> observer_;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(std::string name, std::string caption, bool visible = true);
+    const std::string& Caption() const noexcept { return caption_; }
+    void SetCaption(std::string caption);
+
+private:
+    std::string caption_;
+};
+
+class TEdit : public TControl {
+public:
+    TEdit(std::string name, std::string text, bool visible);
+    const std::string& Text() const noexcept { return text_; }
+    void SetText(std::string text);
+    void SetTextByUser(std::string text) { text_ = std::move(text); }
+
+private:
+    std::string text_;
+};
+
+// Radio buttons that are siblings form one exclusive group: checking one
+// unchecks the others.
+class TRadioButton : public TControl {
+public:
+    TRadioButton(std::string name, std::string caption, bool checked);
+    const std::string& Caption() const noexcept { return caption_; }
+    bool Checked() const noexcept { return checked_; }
+    void SetChecked(bool checked);
+    void SetCheckedByUser();
+    void JoinGroup(std::vector<TRadioButton*> siblings) { siblings_ = std::move(siblings); }
+
+private:
+    void CheckThis(bool notify);
+    std::string caption_;
+    bool checked_;
+    std::vector<TRadioButton*> siblings_;
+};
+
+class TRadioGroup : public TControl {
+public:
+    TRadioGroup(std::string name, std::string caption, std::vector<std::string> items);
+    const std::string& Caption() const noexcept { return caption_; }
+    const std::vector<std::string>& Items() const noexcept { return items_; }
+    std::int32_t ItemIndex() const noexcept { return itemIndex_; }
+    void SetItemIndex(std::int32_t index);
+    void SetItemIndexByUser(std::int32_t index) { itemIndex_ = index; }
+
+private:
+    std::string caption_;
+    std::vector<std::string> items_;
+    std::int32_t itemIndex_ = -1;
+};
+
+class TPanel : public TControl {
+public:
+    explicit TPanel(std::string name) : TControl(std::move(name), true) {}
+};
+
+class TButton : public TControl {
+public:
+    TButton(std::string name, std::string caption);
+    const std::string& Caption() const noexcept { return caption_; }
+
+private:
+    std::string caption_;
+};
+
+enum class PickerKind { Time, Date };
+
+// A date-time picker holds a whole Moment but shows and edits one part of
+// it. Setting a Date keeps the time of day; setting a Time keeps the date.
+class TDateTimePicker : public TControl {
+public:
+    TDateTimePicker(std::string name, PickerKind kind, Moment value);
+    PickerKind Kind() const noexcept { return kind_; }
+    Moment DateTime() const noexcept { return value_; }
+    void SetDateTime(Moment value);
+    void SetDate(Moment date);
+    void SetTime(Moment time);
+    // The user edits only the part the picker shows.
+    void SetShownPartByUser(Moment edited);
+
+private:
+    static void Check(Moment value);
+    PickerKind kind_;
+    Moment value_;
+};
+
+// A periodic timer keeping the component contract: assigning the value a
+// property already has does nothing; a real change ends the running period
+// and, if the timer can still run, starts a new full one. When the system
+// has no timer, the assignment raises "Not enough timers available" and
+// leaves the timer exactly as it was.
+class TTimer : public TObject {
+public:
+    TTimer(std::string name, ITimerEngine& engine, bool enabled, Interval interval);
+    ~TTimer() override;
+
+    const std::string& Name() const noexcept { return name_; }
+    bool Enabled() const noexcept { return enabled_; }
+    Interval GetInterval() const noexcept { return interval_; }
+    void SetEnabled(bool enabled);
+    void SetInterval(Interval interval);
+    void SetOnTimer(std::function<void()> handler);
+
+private:
+    void Update(bool enabled, Interval interval, bool hasHandler);
+    std::string name_;
+    ITimerEngine& engine_;
+    bool enabled_;
+    Interval interval_;
+    std::function<void()> onTimer_;
+    ITimerEngine::TimerId running_ = ITimerEngine::kNoTimer;
+};
+
+class TTrayIcon : public TObject {
+public:
+    TTrayIcon(std::string name, std::string hint) : name_(std::move(name)), hint_(std::move(hint)) {}
+    const std::string& Name() const noexcept { return name_; }
+    const std::string& Hint() const noexcept { return hint_; }
+    bool Visible() const noexcept { return true; }
+
+private:
+    std::string name_;
+    std::string hint_;
+};
+
+// Marks that the program draws its controls with the current visual style;
+// the manifest of the Windows build carries its effect.
+class TXPManifest : public TObject {};
+
+inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
+inline constexpr std::string_view kPickerZeroRefused = "You must be in ShowCheckbox mode to set to this date";
+
+} // namespace vesperon

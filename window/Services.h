@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TimeArithmetic.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vesperon {
+
+// What the window needs from outside: each front end (and the tests)
+// supplies one of each.
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // The current local date and time, to the millisecond.
+    virtual Moment Now() = 0;
+};
+
+class ITimerEngine {
+public:
+    using TimerId = std::uint64_t;
+    static constexpr TimerId kNoTimer = 0;
+
+    virtual ~ITimerEngine() = default;
+    // Starts a periodic timer that calls onTick every period ms (the full
+    // 32-bit range, chained where the platform timer is shorter). Returns
+    // kNoTimer when the system has no timer to give; nothing changes then.
+    virtual TimerId Start(Interval period, std::function<void()> onTick) = 0;
+    virtual void Stop(TimerId timer) = 0;
+};
+
+// The modal message dialog: the text, no icon, one OK, centred on screen.
+// Timer events go on while it is open.
+class IMessageDialog {
+public:
+    virtual ~IMessageDialog() = default;
+    virtual void ShowMessage(std::string_view text) = 0;
+};
+
+// The application's error report: a modal box with the error icon and one
+// OK. The text it is given is already in its final form.
+class IErrorReport {
+public:
+    virtual ~IErrorReport() = default;
+    virtual void ShowError(std::string_view text) = 0;
+};
+
+// The real main window as the handlers see it.
+class IWindowHost {
+public:
+    virtual ~IWindowHost() = default;
+    virtual bool IsShown() const = 0;
+    virtual void Show() = 0;  // also brings it to the front
+    virtual void Hide() = 0;
+    virtual void Close() = 0; // ends the program's message loop
+};
+
+// The two requests the window can make of the system.
+struct ExitFlags {
+    std::uint32_t value;
+    friend bool operator==(ExitFlags, ExitFlags) = default;
+};
+inline constexpr ExitFlags kShutdownFlags{0x0C}; // power off, forced
+inline constexpr ExitFlags kRestartFlags{0x06};  // reboot, forced
+
+struct ExitOutcome {
+    bool accepted = false;
+    std::string reason; // the system's words when it refused
+};
+
+class ISystemExit {
+public:
+    virtual ~ISystemExit() = default;
+    virtual ExitOutcome RequestSystemExit(ExitFlags flags) = 0;
+};
+
+} // namespace vesperon
