@@ -48,9 +48,11 @@ class RecordingSystemExit final : public ISystemExit {
 public:
     ExitOutcome RequestSystemExit(ExitFlags flags) override {
         requests.push_back(flags);
+        if (during) during();
         return outcome;
     }
     std::vector<ExitFlags> requests;
+    std::function<void()> during; // what happens while the request is under way
     ExitOutcome outcome{true, {}};
 };
 
