@@ -1,0 +1,284 @@
+// The Linux binding against python-dbusmock's logind on a private system
+// bus. Run only through tests/support/with-mock-logind.sh: main() refuses
+// to start the tests on any other bus.
+#include "MockLogind.h"
+#include "SystemExit.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vesperon::power {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using test::MockLogind;
+
+constexpr std::uint32_t kShutdown = kEwxPowerOff | kEwxForce;
+constexpr std::uint32_t kRestart = kEwxReboot | kEwxForce;
+
+std::string PrivateBus() {
+    const char* address = std::getenv("VESPERON_PRIVATE_SYSTEM_BUS");
+    return address != nullptr ? address : "";
+}
+
+// Points the binding at another bus for one test, then back.
+class ScopedSystemBus {
+public:
+    explicit ScopedSystemBus(const std::string& address) { setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1); }
+    ~ScopedSystemBus() { setenv("DBUS_SYSTEM_BUS_ADDRESS", PrivateBus().c_str(), 1); }
+    ScopedSystemBus(const ScopedSystemBus&) = delete;
+    ScopedSystemBus& operator=(const ScopedSystemBus&) = delete;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesperon-power.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A second private bus with nothing on it: a system without logind.
+class EmptyBus {
+public:
+    EmptyBus() {
+        const auto out = dir_.path() / "bus";
+        const std::string command = "dbus-daemon --config-file='" VESPERON_PRIVATE_BUS_CONFIG
+                                    "' --fork --print-address=1 --print-pid=1 </dev/null >'" +
+                                    out.string() + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("dbus-daemon did not start");
+        std::ifstream lines(out);
+        std::getline(lines, address_);
+        lines >> pid_;
+        if (address_.empty() || pid_ <= 0) throw std::runtime_error("dbus-daemon gave no address or pid");
+    }
+    ~EmptyBus() {
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 100 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EmptyBus(const EmptyBus&) = delete;
+    EmptyBus& operator=(const EmptyBus&) = delete;
+    const std::string& address() const { return address_; }
+
+private:
+    // The daemon is not our child: once it ends, it may stay a zombie until
+    // init reaps it, which counts as gone.
+    bool Running() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos;
+        }
+        return false;
+    }
+
+    TempDir dir_;
+    std::string address_;
+    pid_t pid_ = 0;
+};
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+class LogindBinding : public ::testing::Test {
+protected:
+    void SetUp() override { mock.ClearCalls(); }
+    void TearDown() override {
+        mock.Restore();
+        mock.ClearCalls();
+    }
+    MockLogind mock{PrivateBus()};
+};
+
+TEST(LinuxBinding, HasNoTokensSoThePrivilegeStepIsSkipped) {
+    SystemServices& system = NativeSystemServices();
+    EXPECT_NE(system.PlatformId(), kPlatformWin32Nt);
+    Handle token = nullptr;
+    EXPECT_FALSE(system.OpenProcessToken(system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery, token));
+    Luid luid;
+    EXPECT_FALSE(system.LookupPrivilegeValueA(nullptr, kShutdownPrivilegeName, luid));
+    std::uint32_t returnLength = 0;
+    EXPECT_FALSE(system.AdjustTokenPrivileges(token, false, TokenPrivileges{1, luid, kSePrivilegeEnabled}, 0,
+                                              nullptr, returnLength));
+}
+
+struct ActionCase {
+    std::uint32_t flags;
+    std::string expectedCall;
+};
+
+TEST_F(LogindBinding, EachActionIsExactlyOneNonInteractiveRequest) {
+    const ActionCase cases[] = {
+        {kShutdown, "PowerOff(false)"},
+        {kRestart, "Reboot(false)"},
+    };
+    for (const auto& c : cases) {
+        mock.ClearCalls();
+        const ExitResult result = RequestSystemExit(c.flags, NativeSystemServices());
+        EXPECT_TRUE(result.accepted) << c.expectedCall << ": " << result.reason;
+        EXPECT_EQ(result.reason, "") << c.expectedCall;
+        EXPECT_EQ(mock.Calls(), std::vector<std::string>{c.expectedCall});
+    }
+}
+
+TEST_F(LogindBinding, OtherFlagsAreRefusedWithoutAskingTheSystem) {
+    const std::uint32_t cases[] = {0x00, kEwxPowerOff, kEwxReboot, kEwxForce, 0x01, 0x05,
+                                   kEwxPowerOff | kEwxReboot | kEwxForce, kShutdown | 0x10, 0x8000000C};
+    for (const std::uint32_t flags : cases) {
+        const ExitResult result = RequestSystemExit(flags, NativeSystemServices());
+        EXPECT_FALSE(result.accepted) << flags;
+        EXPECT_THAT(result.reason, StartsWith("The system has no exit request for the flags 0x")) << flags;
+    }
+    EXPECT_THAT(mock.Calls(), IsEmpty());
+    EXPECT_EQ(RequestSystemExit(0x8000000C, NativeSystemServices()).reason,
+              "The system has no exit request for the flags 0x8000000C");
+}
+
+struct RefusalCase {
+    std::uint32_t flags;
+    const char* method;
+    const char* errorName;
+    const char* message;
+    const char* expectedReason;
+};
+
+TEST_F(LogindBinding, ARefusalGivesTheSystemsReason) {
+    const RefusalCase cases[] = {
+        {kShutdown, "PowerOff", "org.freedesktop.DBus.Error.AccessDenied", "Access denied",
+         "The system refused to power off: Access denied (org.freedesktop.DBus.Error.AccessDenied)"},
+        {kShutdown, "PowerOff", "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
+         "Interactive authentication required.",
+         "The system refused to power off: Interactive authentication required. "
+         "(org.freedesktop.DBus.Error.InteractiveAuthorizationRequired)"},
+        {kRestart, "Reboot", "org.freedesktop.login1.BlockedByInhibitorLock",
+         "Operation inhibited by \"backup\" (PID 4242 \"backupd\", user root), reason is \"Copying\".",
+         "The system refused to restart: Operation inhibited by \"backup\" (PID 4242 \"backupd\", user root), "
+         "reason is \"Copying\". (org.freedesktop.login1.BlockedByInhibitorLock)"},
+        {kRestart, "Reboot", "org.freedesktop.login1.OperationInProgress",
+         "There's already a shutdown or sleep operation in progress",
+         "The system refused to restart: There's already a shutdown or sleep operation in progress "
+         "(org.freedesktop.login1.OperationInProgress)"},
+        {kShutdown, "PowerOff", "org.freedesktop.login1.OperationInProgress",
+         "There's already a shutdown or sleep operation in progress",
+         "The system refused to power off: There's already a shutdown or sleep operation in progress "
+         "(org.freedesktop.login1.OperationInProgress)"},
+    };
+    for (const auto& c : cases) {
+        mock.Refuse(c.method, c.errorName, c.message);
+        mock.ClearCalls();
+        const ExitResult result = RequestSystemExit(c.flags, NativeSystemServices());
+        EXPECT_FALSE(result.accepted) << c.errorName;
+        EXPECT_EQ(result.reason, c.expectedReason);
+        // Asked once, not retried.
+        EXPECT_EQ(mock.Calls(), std::vector<std::string>{std::string(c.method) + "(false)"}) << c.errorName;
+        mock.Restore();
+    }
+}
+
+TEST_F(LogindBinding, ARefusedActionLeavesTheOtherOneWorking) {
+    mock.Refuse("PowerOff", "org.freedesktop.DBus.Error.AccessDenied", "Access denied");
+    EXPECT_FALSE(RequestSystemExit(kShutdown, NativeSystemServices()).accepted);
+    const ExitResult restart = RequestSystemExit(kRestart, NativeSystemServices());
+    EXPECT_TRUE(restart.accepted) << restart.reason;
+    EXPECT_EQ(restart.reason, "");
+    EXPECT_EQ(mock.Calls(), (std::vector<std::string>{"PowerOff(false)", "Reboot(false)"}));
+}
+
+TEST_F(LogindBinding, EachRequestConnectsAfreshAndLetsGo) {
+    // A connection kept from an earlier request would still reach the mock
+    // here, and an unreleased one would leave a descriptor behind.
+    const std::size_t before = OpenDescriptors();
+    EXPECT_TRUE(RequestSystemExit(kShutdown, NativeSystemServices()).accepted);
+    {
+        EmptyBus empty;
+        const ScopedSystemBus elsewhere(empty.address());
+        EXPECT_FALSE(RequestSystemExit(kShutdown, NativeSystemServices()).accepted);
+    }
+    EXPECT_TRUE(RequestSystemExit(kRestart, NativeSystemServices()).accepted);
+    for (int i = 0; i < 5; ++i) RequestSystemExit(kShutdown, NativeSystemServices());
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(mock.Calls().size(), 7u);
+}
+
+TEST(LogindAbsent, TheRequestIsRefusedWithServiceUnknown) {
+    EmptyBus empty;
+    const ScopedSystemBus elsewhere(empty.address());
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {kShutdown, "The system refused to power off: "},
+        {kRestart, "The system refused to restart: "},
+    };
+    for (const auto& [flags, start] : cases) {
+        const ExitResult result = RequestSystemExit(flags, NativeSystemServices());
+        EXPECT_FALSE(result.accepted);
+        EXPECT_THAT(result.reason, StartsWith(start));
+        EXPECT_THAT(result.reason, HasSubstr("org.freedesktop.login1"));
+        EXPECT_THAT(result.reason, HasSubstr("(org.freedesktop.DBus.Error.ServiceUnknown)"));
+    }
+}
+
+TEST(NoSystemBus, TheRequestFailsWithAReason) {
+    const TempDir dir;
+    const std::string addresses[] = {
+        "unix:path=" + (dir.path() / "no-bus-here").string(),
+        "unix:path=/nonexistent-vesperon-dir/socket",
+        "not-a-bus-address",
+    };
+    const std::pair<std::uint32_t, std::string> actions[] = {{kShutdown, "power off"}, {kRestart, "restart"}};
+    for (const auto& address : addresses) {
+        const ScopedSystemBus elsewhere(address);
+        for (const auto& [flags, action] : actions) {
+            const ExitResult result = RequestSystemExit(flags, NativeSystemServices());
+            EXPECT_FALSE(result.accepted) << address;
+            const std::string start = "The system could not be asked to " + action + ": no connection to the system bus: ";
+            EXPECT_THAT(result.reason, StartsWith(start)) << address;
+            EXPECT_GT(result.reason.size(), start.size()) << "no reason after the colon for " << address;
+        }
+    }
+}
+
+} // namespace
+} // namespace vesperon::power
+
+int main(int argc, char** argv) {
+    // Before anything can reach a bus: a test here asks logind to power off.
+    const std::string why = vesperon::power::test::WhyNotOnAPrivateBusWithMockLogind();
+    if (!why.empty()) {
+        std::fprintf(stderr,
+                     "%s: refusing to run: %s.\n"
+                     "Run it as: tests/support/with-mock-logind.sh %s\n",
+                     argv[0], why.c_str(), argv[0]);
+        return 2;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct sd_bus;
+struct sd_bus_message;
+
+namespace vesperon::power::test {
+
+// A client of python-dbusmock's control interface (org.freedesktop.DBus.Mock)
+// on the mock logind object. Every failure throws std::runtime_error with the
+// bus's reason.
+class MockLogind {
+public:
+    // Connects to the bus at this address, not to "the system bus", so the
+    // tests can point the binding elsewhere while still reading the mock.
+    explicit MockLogind(const std::string& address);
+    ~MockLogind();
+    MockLogind(const MockLogind&) = delete;
+    MockLogind& operator=(const MockLogind&) = delete;
+
+    // The mocked methods called since the last ClearCalls, in order, as
+    // "PowerOff(false)".
+    std::vector<std::string> Calls();
+    void ClearCalls();
+    // From now on the logind method answers with this D-Bus error.
+    void Refuse(const std::string& method, const std::string& errorName, const std::string& message);
+    // PowerOff and Reboot as the logind template has them: accepted, no effect.
+    void Restore();
+
+private:
+    sd_bus_message* Call(const char* member, const char* types, ...);
+
+    sd_bus* bus_ = nullptr;
+};
+
+// Empty when the system bus of this process is the private one started by
+// tests/support/with-mock-logind.sh with the mock logind on it; otherwise
+// why the tests must not run. Looks at the environment before it talks to
+// any bus, and then only to the mock's own interface.
+std::string WhyNotOnAPrivateBusWithMockLogind();
+
+} // namespace vesperon::power::test

@@ -1,0 +1,102 @@
+// The Win32 binding's privilege path against the real system (Wine under
+// test). The exit request itself is never made here: under Wine it would end
+// every process of the prefix.
+#include "SystemExit.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace vesperon::power {
+namespace {
+
+// The attributes of one privilege in a token, or -1 when the token lacks it.
+long long AttributesOf(HANDLE token, const LUID& luid) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    std::vector<std::byte> buffer(size);
+    if (size == 0 || GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size) == FALSE) return -1;
+    TOKEN_PRIVILEGES header{};
+    std::memcpy(&header, buffer.data(), sizeof header.PrivilegeCount);
+    const auto* entries = reinterpret_cast<const LUID_AND_ATTRIBUTES*>(buffer.data() + offsetof(TOKEN_PRIVILEGES, Privileges));
+    for (DWORD i = 0; i < header.PrivilegeCount; ++i) {
+        if (entries[i].Luid.LowPart == luid.LowPart && entries[i].Luid.HighPart == luid.HighPart) {
+            return entries[i].Attributes;
+        }
+    }
+    return -1;
+}
+
+void SetAttributesDirectly(HANDLE token, const LUID& luid, DWORD attributes) {
+    TOKEN_PRIVILEGES state{};
+    state.PrivilegeCount = 1;
+    state.Privileges[0].Luid = luid;
+    state.Privileges[0].Attributes = attributes;
+    ASSERT_NE(::AdjustTokenPrivileges(token, FALSE, &state, 0, nullptr, nullptr), FALSE);
+}
+
+TEST(Win32Binding, IsOfTheNtFamilyAndNamesItsOwnProcess) {
+    SystemServices& system = NativeSystemServices();
+    EXPECT_EQ(system.PlatformId(), kPlatformWin32Nt);
+    EXPECT_EQ(system.GetCurrentProcess(), ::GetCurrentProcess());
+}
+
+TEST(Win32Binding, EnablesTheShutdownPrivilegeOfItsOwnToken) {
+    SystemServices& system = NativeSystemServices();
+
+    Handle token = nullptr;
+    ASSERT_TRUE(system.OpenProcessToken(system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery, token));
+    ASSERT_NE(token, nullptr);
+
+    Luid luid;
+    ASSERT_TRUE(system.LookupPrivilegeValueA(nullptr, kShutdownPrivilegeName, luid));
+    LUID direct{};
+    ASSERT_NE(::LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &direct), FALSE);
+    EXPECT_EQ(luid, (Luid{direct.LowPart, direct.HighPart}));
+
+    // Start from a disabled privilege so that the binding has to enable it.
+    ASSERT_NE(AttributesOf(token, direct), -1) << "the token has no SeShutdownPrivilege";
+    SetAttributesDirectly(token, direct, 0);
+    ASSERT_EQ(AttributesOf(token, direct) & SE_PRIVILEGE_ENABLED, 0);
+
+    TokenPrivileges privileges;
+    privileges.privilegeCount = 1;
+    privileges.luid = luid;
+    privileges.attributes = kSePrivilegeEnabled;
+    std::array<std::byte, 16> previous{};
+    std::uint32_t returnLength = 0;
+    SetLastError(ERROR_INVALID_FUNCTION);
+    EXPECT_TRUE(system.AdjustTokenPrivileges(token, false, privileges, static_cast<std::uint32_t>(previous.size()),
+                                             previous.data(), returnLength));
+    // AdjustTokenPrivileges succeeds even when it could not assign; only the
+    // last error tells.
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_NE(AttributesOf(token, direct) & SE_PRIVILEGE_ENABLED, 0);
+
+    // The previous state, one disabled privilege, fits the 16-byte buffer.
+    EXPECT_GT(returnLength, 0u);
+    EXPECT_LE(returnLength, previous.size());
+    TOKEN_PRIVILEGES before{};
+    std::memcpy(&before, previous.data(), sizeof before);
+    EXPECT_EQ(before.PrivilegeCount, 1u);
+    EXPECT_EQ(before.Privileges[0].Luid.LowPart, direct.LowPart);
+    EXPECT_EQ(before.Privileges[0].Attributes & SE_PRIVILEGE_ENABLED, 0u);
+
+    system.CloseHandle(token);
+}
+
+TEST(Win32Binding, ReportsFailuresOfThePrivilegeSteps) {
+    SystemServices& system = NativeSystemServices();
+    Handle token = nullptr;
+    EXPECT_FALSE(system.OpenProcessToken(nullptr, kTokenAdjustPrivileges | kTokenQuery, token));
+    Luid luid;
+    EXPECT_FALSE(system.LookupPrivilegeValueA(nullptr, "SeNoSuchPrivilege", luid));
+}
+
+} // namespace
+} // namespace vesperon::power
