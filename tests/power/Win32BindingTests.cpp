@@ -18,9 +18,9 @@ namespace {
 // The attributes of one privilege in a token, or -1 when the token lacks it.
 long long AttributesOf(HANDLE token, const LUID& luid) {
     DWORD size = 0;
-    GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    GetTokenInformation(token, ::TokenPrivileges, nullptr, 0, &size);
     std::vector<std::byte> buffer(size);
-    if (size == 0 || GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size) == FALSE) return -1;
+    if (size == 0 || GetTokenInformation(token, ::TokenPrivileges, buffer.data(), size, &size) == FALSE) return -1;
     TOKEN_PRIVILEGES header{};
     std::memcpy(&header, buffer.data(), sizeof header.PrivilegeCount);
     const auto* entries = reinterpret_cast<const LUID_AND_ATTRIBUTES*>(buffer.data() + offsetof(TOKEN_PRIVILEGES, Privileges));
