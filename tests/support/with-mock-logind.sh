@@ -112,8 +112,9 @@ done
 
 export VESPERON_MOCK_LOGIND_LOG="$log"
 
-# In the background with an explicit stdin, so that a signal reaches the
-# trap at once instead of after the command ends.
+# In the background, so that a signal reaches the trap at once instead of
+# after the command ends; stdin is passed on explicitly, as a background job
+# would otherwise get /dev/null.
 status=0
 "$@" <&0 &
 command_pid=$!
