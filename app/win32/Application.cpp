@@ -1,0 +1,79 @@
+#include "Application.h"
+
+#include "Error.h"
+#include "MainWindow.h"
+#include "Win32Services.h"
+#include "Win32Text.h"
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace vesperon::win32 {
+namespace {
+
+constexpr wchar_t kStartupFailureCaption[] = L"Application Error";
+
+std::wstring ModuleName(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::wstring StartupFailureText(const std::exception& failure) {
+    const auto* located = dynamic_cast<const CodeError*>(&failure);
+    const auto* error = dynamic_cast<const Error*>(&failure);
+    const std::string kind = error != nullptr ? error->Kind() : "Exception";
+    const void* address = located != nullptr ? located->Address() : nullptr;
+    HMODULE module = nullptr;
+    if (address == nullptr ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module)) {
+        module = GetModuleHandleW(nullptr);
+    }
+    // The address is given within its module, so it means the same from run to run.
+    const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module);
+    wchar_t where[32];
+    std::swprintf(where, std::size(where), L"%016llX",
+                  static_cast<unsigned long long>(address == nullptr ? 0 : offset));
+    return L"Exception " + Widen(kind) + L" in module " + ModuleName(module) + L" at " + where + L".\n" +
+           Widen(ErrorReportText(failure.what()));
+}
+
+int RunMessageLoop(HWND mainWindow) {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) ProcessMessage(mainWindow, message);
+    return static_cast<int>(message.wParam);
+}
+
+int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power) {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    Win32Clock clock;
+    Win32TimerEngine timers(instance);
+    Win32Dialogs dialogs;
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = std::make_unique<MainWindow>(instance, MainWindowServices{clock, timers, dialogs, dialogs, power, shell});
+    } catch (const std::exception& failure) {
+        MessageBoxW(nullptr, StartupFailureText(failure).c_str(), kStartupFailureCaption,
+                    MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return 1;
+    }
+    Form2 = &window->Form();
+    dialogs.SetOwner(window->Handle());
+    window->ShowFirst();
+    RunMessageLoop(window->Handle());
+    dialogs.SetOwner(nullptr);
+    Form2 = nullptr;
+    return 0;
+}
+
+} // namespace vesperon::win32

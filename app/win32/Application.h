@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Services.h"
+#include "TrayIcon.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace vesperon::win32 {
+
+// The text of the start-up failure box: the error's kind, the module and
+// the code address it was raised at, and its message.
+std::wstring StartupFailureText(const std::exception& failure);
+
+// The program: initialises the common controls, titles the application,
+// creates Form2 and runs the message loop until the window closes.
+// Returns the exit code: 0, or 1 when start-up failed (after the
+// task-modal "Application Error" box).
+int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power);
+
+// Runs the message loop of the main window until WM_QUIT.
+int RunMessageLoop(HWND mainWindow);
+
+} // namespace vesperon::win32

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Layout.h"
+#include "TForm2.h"
+#include "TrayIcon.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesperon::win32 {
+
+struct MainWindowServices {
+    IClock& clock;
+    ITimerEngine& timers;
+    IMessageDialog& messages;
+    IErrorReport& errors;
+    ISystemExit& power;
+    IShellNotify& shell;
+};
+
+// The window Form2 realised with native controls: one control per row of
+// the layout table, mirroring the model, and every user action passed to
+// the model and its handlers through the form's dispatch point.
+class MainWindow final : public IWindowHost {
+public:
+    // Creates the form's model, its tray icon and then the window with all
+    // its controls, hidden. A refused tray icon raises CodeError and leaves
+    // no window behind. dpi 0 means the screen's setting.
+    MainWindow(HINSTANCE instance, MainWindowServices services, int dpi = 0);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    TForm2& Form() noexcept { return *form_; }
+    HWND Handle() const noexcept { return window_; }
+    HWND TrayHandle() const noexcept { return tray_->Handle(); }
+    UINT TaskbarCreatedMessage() const noexcept { return tray_->TaskbarCreatedMessage(); }
+    int Dpi() const noexcept { return dpi_; }
+    int Scale(int designPixels) const noexcept;
+
+    // Shows the window for the first time, with the focus on the first
+    // control of the tab order.
+    void ShowFirst();
+
+    // What the window realised, for inspection.
+    HWND ControlHandle(std::string_view name) const; // nullptr for labels
+    HWND ItemHandle(std::string_view name, std::size_t index) const;
+    std::string_view NameOf(HWND control) const; // a radio group's item gives the group
+    struct LabelView {
+        HWND parent;
+        RECT bounds; // in the parent's client area
+        std::wstring text;
+        bool visible;
+    };
+    std::optional<LabelView> Label(std::string_view name) const;
+
+    bool IsShown() const override;
+    void Show() override;
+    void Hide() override;
+    void Close() override;
+
+private:
+    struct Realised {
+        const layout::ControlRow* row = nullptr;
+        TControl* model = nullptr;
+        HWND parent = nullptr;
+        HWND handle = nullptr;
+        std::vector<HWND> items;
+        HFONT font = nullptr;
+        RECT bounds{};
+        std::wstring text;
+        bool visible = false;
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK Edit1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR self);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void CreateControl(Realised& control, HINSTANCE instance);
+    void PlaceLabel(Realised& label);
+    void Bind(std::size_t index);
+    void Mirror(Realised& control);
+    void PaintSurface(HWND parent, HDC dc) const;
+    void PaintLabels(HWND parent, HDC dc) const;
+    void OnCommand(HWND from, WORD code);
+    void OnPickerChanged(Realised& picker, const SYSTEMTIME& value);
+    HFONT FontFor(const layout::Font& font);
+    Realised* Find(std::string_view name);
+    const Realised* Find(std::string_view name) const;
+    Realised* FindByHandle(HWND handle, std::size_t* item);
+
+    int dpi_;
+    std::unique_ptr<TForm2> form_;
+    std::unique_ptr<TrayIcon> tray_;
+    HWND window_ = nullptr;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    std::vector<std::pair<layout::Font, HFONT>> fonts_;
+    std::vector<Realised> controls_;
+    HWND focusBeforeDeactivation_ = nullptr;
+    bool mirroring_ = false; // our own SetWindowText must not read back as a user edit
+};
+
+// One message through the window's keyboard interface (Tab, Shift+Tab and
+// the arrows among radio buttons) and on to its window.
+void ProcessMessage(HWND mainWindow, MSG& message);
+
+} // namespace vesperon::win32

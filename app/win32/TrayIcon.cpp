@@ -1,0 +1,97 @@
+#include "TrayIcon.h"
+
+#include <algorithm>
+
+namespace vesperon::win32 {
+namespace {
+
+constexpr wchar_t kTrayWindowClass[] = L"VesperonTrayIcon";
+
+[[noreturn]] __attribute__((noinline)) void RaiseTrayIconRefused() {
+    throw CodeError(kTrayIconRefused, "EOutOfResources", __builtin_return_address(0));
+}
+
+} // namespace
+
+TrayIcon::TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wstring hint,
+                   std::function<void()> onClick)
+    : shell_(shell), icon_(icon), hint_(std::move(hint)), onClick_(std::move(onClick)),
+      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &TrayIcon::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kTrayWindowClass;
+    RegisterClassExW(&windowClass);
+    // A top-level window (never shown): message-only windows miss broadcasts.
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              instance, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!Add()) {
+        DestroyWindow(window_);
+        RaiseTrayIconRefused();
+    }
+}
+
+TrayIcon::~TrayIcon() {
+    NOTIFYICONDATAW data = Data();
+    shell_.NotifyIcon(NIM_DELETE, data);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+}
+
+NOTIFYICONDATAW TrayIcon::Data() const {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window_;
+    data.uID = kIconId;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = kCallbackMessage;
+    data.hIcon = icon_;
+    const std::size_t length = std::min(hint_.size(), std::size(data.szTip) - 1);
+    std::copy_n(hint_.begin(), length, data.szTip);
+    return data;
+}
+
+bool TrayIcon::Add() {
+    NOTIFYICONDATAW data = Data();
+    return shell_.NotifyIcon(NIM_ADD, data);
+}
+
+void TrayIcon::OnMouse(UINT mouseMessage) {
+    switch (mouseMessage) {
+    case WM_LBUTTONDOWN:
+        pressed_ = true;
+        break;
+    case WM_LBUTTONUP:
+        if (pressed_) {
+            pressed_ = false;
+            if (onClick_) onClick_();
+        }
+        break;
+    case WM_LBUTTONDBLCLK:
+        // The second press of a double click starts no click.
+        pressed_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* tray = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (tray != nullptr) {
+        if (message == kCallbackMessage && wParam == kIconId) {
+            tray->OnMouse(LOWORD(static_cast<DWORD>(lParam)));
+            return 0;
+        }
+        if (message == tray->taskbarCreated_) {
+            // The shell came back without our icon; a refusal now goes unreported.
+            tray->Add();
+            return 0;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace vesperon::win32

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vesperon::win32 {
+
+// The model holds UTF-8; the system speaks UTF-16.
+std::wstring Widen(std::string_view text);
+std::string Narrow(std::wstring_view text);
+
+} // namespace vesperon::win32
