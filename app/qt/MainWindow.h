@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Layout.h"
+#include "Services.h"
+#include "TForm2.h"
+
+#include <QButtonGroup>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QRadioButton;
+
+namespace vesperon::qt {
+
+// The main window `Form2` on screen: one widget per row of the layout
+// table, named after its control. Bind() ties the widgets to the model of
+// the controls: every property change of the model reaches its widget,
+// every edit of the user reaches the model, and every click or key goes to
+// its handler through the form's one dispatch point.
+class MainWindow final : public QWidget, public IWindowHost {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // The form must stay alive until Unbind() or the window's end.
+    void Bind(TForm2& form);
+    void Unbind();
+
+    // What happens once the window has closed (the program ends then).
+    void SetClosedHandler(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+
+    // The widget of a control of the layout table; nullptr for other names.
+    QWidget* Control(std::string_view name) const;
+    // The buttons of the items of a radio group, in item order.
+    const std::vector<QRadioButton*>& Items(std::string_view radioGroup) const;
+
+    bool IsShown() const override;
+    void Show() override;
+    void Hide() override;
+    void Close() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Realise();
+    QWidget* Create(const layout::ControlRow& row, QWidget* parent);
+    QWidget* CreateRadioGroup(const layout::ControlRow& row, QWidget* parent);
+    void SetTabOrder();
+
+    void BindLabel(QWidget* widget, TControl& model);
+    void BindRadioButton(QWidget* widget, TControl& model);
+    void BindRadioGroup(std::string_view name, TControl& model);
+    void BindPicker(QWidget* widget, TControl& model);
+    void BindEdit(QWidget* widget, TControl& model);
+    void BindVisibility(QWidget* widget, TControl& model);
+    void BindHandlers();
+
+    // Runs a change of a widget made on behalf of the model, so that the
+    // widget's own signals do not take it for an edit of the user.
+    template <typename Change>
+    void Mirror(Change&& change) {
+        const bool outer = mirroring_;
+        mirroring_ = true;
+        change();
+        mirroring_ = outer;
+    }
+
+    std::map<std::string, QWidget*, std::less<>> controls_;
+    std::map<std::string, std::vector<QRadioButton*>, std::less<>> items_;
+    std::map<std::string, QButtonGroup*, std::less<>> itemGroups_;
+    std::vector<TControl*> observed_;
+    std::vector<QMetaObject::Connection> connections_;
+    std::function<void()> onClosed_;
+    TForm2* form_ = nullptr;
+    bool mirroring_ = false;
+};
+
+// The font of a row of the layout table, in Qt's terms. Where the system
+// lacks the family, Qt's font matching picks its nearest substitute.
+QFont FontOf(const layout::Font& font);
+
+} // namespace vesperon::qt

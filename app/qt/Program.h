@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "MainWindow.h"
+#include "QtClock.h"
+#include "QtSystemExit.h"
+#include "QtTimerEngine.h"
+#include "TForm2.h"
+#include "TrayIcon.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+namespace vesperon::qt {
+
+// The application icon in its three sizes.
+QIcon ApplicationIcon();
+
+// Gives the application its title and icon. Closing the main window ends
+// the program; hiding it to the tray, or closing a message box while it is
+// hidden, does not.
+void ConfigureApplication(QApplication& application);
+
+// The running program: the window `Form2` with its controls, timers and
+// tray icon, bound to the local clock, Qt's timers, the message boxes and
+// the system's exit request. Creating it starts Timer2 and shows the tray
+// icon; the window itself is shown by Start().
+class Program {
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    void Start();
+
+    TForm2& Form() { return *form_; }
+    MainWindow& Window() { return window_; }
+    TrayIcon& Tray() { return *tray_; }
+
+private:
+    QtClock clock_;
+    QtTimerEngine timers_;
+    QtMessageDialog messages_;
+    QtErrorReport errors_;
+    QtSystemExit power_;
+    MainWindow window_;
+    std::unique_ptr<TForm2> form_;
+    std::unique_ptr<TrayIcon> tray_;
+};
+
+} // namespace vesperon::qt

@@ -1,0 +1,13 @@
+#include "QtClock.h"
+
+#include "MomentConversion.h"
+
+#include <QDateTime>
+
+namespace vesperon::qt {
+
+Moment QtClock::Now() {
+    return MomentOf(QDateTime::currentDateTime());
+}
+
+} // namespace vesperon::qt

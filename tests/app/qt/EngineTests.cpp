@@ -1,0 +1,141 @@
+// Qt's timer engine and the local clock, in real time.
+#include "Dialogs.h"
+#include "MomentConversion.h"
+#include "QtClock.h"
+#include "QtTimerEngine.h"
+#include "BoundWindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <vector>
+
+using namespace vesperon;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class EngineTests : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void periodicTicksNeverEarly() {
+        qt::QtTimerEngine engine;
+        const Clock::time_point start = Clock::now();
+        std::vector<Clock::time_point> ticks;
+        const auto id = engine.Start(40, [&] { ticks.push_back(Clock::now()); });
+        QVERIFY(id != ITimerEngine::kNoTimer);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 5, 2000);
+        engine.Stop(id);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            // Each period follows on from the last one's due time.
+            QVERIFY(ticks[i] - start >= 40ms * static_cast<int>(i + 1));
+            QVERIFY(ticks[i] - start < 40ms * static_cast<int>(i + 1) + 30ms);
+        }
+    }
+
+    void stopFromInsideItsOwnTick() {
+        qt::QtTimerEngine engine;
+        int ticks = 0;
+        ITimerEngine::TimerId id = ITimerEngine::kNoTimer;
+        auto guard = std::make_shared<int>(42); // held by the callable being run
+        id = engine.Start(5, [&, guard] {
+            ++ticks;
+            engine.Stop(id);
+            QCOMPARE(*guard, 42); // the callable still lives after Stop
+        });
+        QTRY_COMPARE(ticks, 1);
+        QTest::qWait(50);
+        QCOMPARE(ticks, 1);
+        QCOMPARE(engine.RunningTimers(), std::size_t{0});
+    }
+
+    void stoppedTimerNeverTicks() {
+        qt::QtTimerEngine engine;
+        int ticks = 0;
+        const auto id = engine.Start(10, [&] { ++ticks; });
+        engine.Stop(id);
+        engine.Stop(id); // twice is harmless
+        QTest::qWait(60);
+        QCOMPARE(ticks, 0);
+    }
+
+    // Periods longer than a single Qt timer are chained: a short longest
+    // segment stands in for Qt's int of milliseconds.
+    void longPeriodsAreChained() {
+        qt::QtTimerEngine engine(7ms);
+        const Clock::time_point start = Clock::now();
+        std::vector<Clock::time_point> ticks;
+        const auto id = engine.Start(60, [&] { ticks.push_back(Clock::now()); });
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 2000);
+        engine.Stop(id);
+        QVERIFY(ticks[0] - start >= 60ms);
+        QVERIFY(ticks[1] - start >= 120ms);
+        QVERIFY(ticks[0] - start < 90ms);
+    }
+
+    // The full 32-bit range: the longest period neither wraps nor narrows
+    // into something short.
+    void longestPeriodDoesNotFireEarly() {
+        qt::QtTimerEngine engine;
+        int ticks = 0;
+        for (Interval period : {Interval{0x8000'0000}, Interval{0xFFFF'FFFF}, Interval{0x7FFF'FFFF}}) {
+            QVERIFY(engine.Start(period, [&] { ++ticks; }) != ITimerEngine::kNoTimer);
+        }
+        QTest::qWait(100);
+        QCOMPARE(ticks, 0);
+        QCOMPARE(engine.RunningTimers(), std::size_t{3});
+    }
+
+    // A modal box runs its own loop, and the ticks go on inside it.
+    void ticksArriveInsideAModalBox() {
+        qt::QtTimerEngine engine;
+        int ticks = 0;
+        const auto id = engine.Start(20, [&] { ++ticks; });
+        qt::QtMessageDialog dialog;
+        int ticksWhileOpen = 0;
+        QTimer::singleShot(150, [&] {
+            ticksWhileOpen = ticks;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        });
+        dialog.ShowMessage("waiting");
+        engine.Stop(id);
+        QVERIFY(ticksWhileOpen >= 4);
+    }
+
+    void clockReadsLocalTimeToTheMillisecond() {
+        qt::QtClock clock;
+        const QDateTime before = QDateTime::currentDateTime();
+        const Moment now = clock.Now();
+        const QDateTime after = QDateTime::currentDateTime();
+        const QDateTime read(qt::DateOf(now), qt::TimeOf(now));
+        QVERIFY(read >= before.addMSecs(-1));
+        QVERIFY(read <= after.addMSecs(1));
+    }
+
+    void momentConversion_data() {
+        QTest::addColumn<double>("moment");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("design value") << 39360.83667215278 << QDate(2007, 10, 5) << QTime(20, 4, 48, 474);
+        QTest::newRow("epoch") << 0.0 << QDate(1899, 12, 30) << QTime(0, 0);
+        QTest::newRow("noon after the epoch") << 1.5 << QDate(1899, 12, 31) << QTime(12, 0);
+        QTest::newRow("before the epoch") << -1.25 << QDate(1899, 12, 29) << QTime(6, 0);
+        QTest::newRow("last millisecond of a day") << 2.0 + 86'399'999.0 / 86'400'000.0 << QDate(1900, 1, 1)
+                                                   << QTime(23, 59, 59, 999);
+        QTest::newRow("far ahead") << 2958465.0 << QDate(9999, 12, 31) << QTime(0, 0);
+    }
+    void momentConversion() {
+        QFETCH(double, moment);
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QCOMPARE(qt::DateOf(moment), date);
+        QCOMPARE(qt::TimeOf(moment), time);
+        QVERIFY(std::abs(qt::MomentOf(date, time) - moment) < 1e-9);
+    }
+};
+
+QTEST_MAIN(EngineTests)
+#include "EngineTests.moc"
