@@ -26,9 +26,8 @@ double At(double day, int h, int m, int s, int ms = 0) {
 
 // A user at the window: every event goes through the window's dispatch
 // point, as the front ends send it.
-class Window : public ::testing::Test {
-protected:
-    explicit Window(Moment start = At(kDay + 100, 12, 0, 0, 250)) : fx(start) {}
+struct User {
+    FormFixture& fx;
 
     TForm2& form() { return *fx.form; }
     void ChooseTrigger(std::int32_t item) {
@@ -53,12 +52,19 @@ protected:
         form().DispatchEvent([this, &key] { form().Edit1KeyPress(form().Edit1, key); });
         return key;
     }
+};
+
+class Window : public ::testing::Test, protected User {
+protected:
+    Window() : User{fixture_}, fixture_(At(kDay + 100, 12, 0, 0, 250)) {}
+
     const std::string& Status() { return form().Label20.Caption(); }
     const std::string& TimeLeftText() { return form().Label23.Caption(); }
     bool Armed() { return form().Timer1.Enabled(); }
     std::size_t Requests() const { return fx.power.requests.size(); }
 
-    FormFixture fx;
+private:
+    FormFixture fixture_;
 };
 
 std::vector<TControl*> TimeGroup(TForm2& f) {
@@ -171,13 +177,11 @@ TEST_F(Window, SetDelayArmsTheExactIntervalAndFiresOnceWhenItEnds) {
     };
     for (const auto& c : cases) {
         FormFixture run(At(kDay, 8, 0, 0, 400));
-        TForm2& f = *run.form;
-        f.RadioGroup2.SetItemIndexByUser(1);
-        f.RadioGroup2Click(f.RadioGroup2);
-        f.Edit1.SetTextByUser(c.h);
-        f.Edit2.SetTextByUser(c.m);
-        f.Edit3.SetTextByUser(c.s);
-        f.Button1Click(f.Button1);
+        User user{run};
+        TForm2& f = user.form();
+        user.SetDelay(c.h, c.m, c.s);
+        user.Activate();
+        ASSERT_TRUE(run.dialogs.errors.empty()) << run.dialogs.errors[0];
         SCOPED_TRACE(std::string(c.h) + ":" + c.m + ":" + c.s);
 
         EXPECT_EQ(f.Timer1.GetInterval(), c.interval);
@@ -226,13 +230,10 @@ TEST_F(Window, RefusedFieldsReportAndArmNothing) {
     };
     for (const auto& c : cases) {
         FormFixture run(At(kDay, 8, 0, 0));
-        TForm2& f = *run.form;
-        f.RadioGroup2.SetItemIndexByUser(1);
-        f.RadioGroup2Click(f.RadioGroup2);
-        f.Edit1.SetTextByUser(c.h);
-        f.Edit2.SetTextByUser(c.m);
-        f.Edit3.SetTextByUser(c.s);
-        f.DispatchEvent([&f] { f.Button1Click(f.Button1); });
+        User user{run};
+        TForm2& f = user.form();
+        user.SetDelay(c.h, c.m, c.s);
+        user.Activate();
         SCOPED_TRACE(std::string(c.h) + ":" + c.m + ":" + c.s);
 
         EXPECT_EQ(run.dialogs.errors, std::vector<std::string>{c.report});
@@ -313,12 +314,11 @@ TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
     };
     for (const auto& c : cases) {
         FormFixture run(now);
-        TForm2& f = *run.form;
-        f.RadioGroup2.SetItemIndexByUser(0);
-        f.RadioGroup2Click(f.RadioGroup2);
-        f.DateTimePicker2.SetShownPartByUser(c.target);
-        f.DateTimePicker1.SetShownPartByUser(c.target);
-        f.Button1Click(f.Button1);
+        User user{run};
+        TForm2& f = user.form();
+        user.PickMoment(c.target);
+        user.Activate();
+        ASSERT_TRUE(run.dialogs.errors.empty()) << run.dialogs.errors[0];
         SCOPED_TRACE(c.what);
 
         EXPECT_EQ(f.Label20.Caption(), "Time Active");
@@ -344,12 +344,10 @@ TEST_F(Window, SetTimeRefusesMomentsPassedOrOutOfRange) {
     };
     for (const auto& c : cases) {
         FormFixture run(now);
-        TForm2& f = *run.form;
-        f.RadioGroup2.SetItemIndexByUser(0);
-        f.RadioGroup2Click(f.RadioGroup2);
-        f.DateTimePicker2.SetShownPartByUser(c.target);
-        f.DateTimePicker1.SetShownPartByUser(c.target);
-        f.DispatchEvent([&f] { f.Button1Click(f.Button1); });
+        User user{run};
+        TForm2& f = user.form();
+        user.PickMoment(c.target);
+        user.Activate();
         SCOPED_TRACE(c.what);
 
         ASSERT_EQ(run.dialogs.errors.size(), 1u);
@@ -389,7 +387,11 @@ TEST_F(Window, ASlowRequestCannotBringASecondOne) {
     SetDelay("0", "0", "1");
     Activate();
     // The request takes ten periods of the timer before it returns.
-    fx.power.during = [this] { fx.time.Advance(10 * kSecond); };
+    fx.power.during = [this, first = true]() mutable {
+        if (!first) return;
+        first = false;
+        fx.time.Advance(10 * kSecond);
+    };
     fx.time.Advance(kSecond);
     EXPECT_EQ(Requests(), 1u);
     EXPECT_EQ(fx.host.closes, 1);
