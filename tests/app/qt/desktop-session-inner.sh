@@ -21,14 +21,10 @@ if [ -n "${VESPERON_WITH_TRAY:-}" ]; then
   trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
     --SetPartialStrut false --transparent false >/dev/null 2>&1 &
   trayer_pid=$!
-  screen=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)
-  : "$screen"
   for _ in $(seq 1 100); do
-    # The notification area exists once a window owns its selection.
-    if xprop -root 2>/dev/null | grep -q . && xdotool search --classname trayer >/dev/null 2>&1; then
-      VESPERON_TRAY_WINDOW=$(xdotool search --classname trayer | head -n1)
-      break
-    fi
+    # trayer's panel window appears once it has claimed the tray selection.
+    VESPERON_TRAY_WINDOW=$(xdotool search --name '^panel$' 2>/dev/null | head -n1 || true)
+    [ -n "$VESPERON_TRAY_WINDOW" ] && break
     kill -0 "$trayer_pid" 2>/dev/null || { echo "desktop-session: trayer exited" >&2; exit 1; }
     sleep 0.1
   done
