@@ -32,6 +32,9 @@ Program::Program() {
     window_.Bind(*form_);
     window_.SetClosedHandler([] { QCoreApplication::quit(); });
 
+}
+
+void Program::ShowTrayIcon() {
     TForm2& form = *form_;
     tray_ = std::make_unique<TrayIcon>(ApplicationIcon(), ToQString(form.TrayIcon1.Hint()), [&form] {
         form.DispatchEvent([&form] { form.TrayIcon1Click(form.TrayIcon1); });
@@ -47,6 +50,9 @@ Program::~Program() {
 
 void Program::Start() {
     window_.Show();
+    // The tray icon follows on the loop's first turn: the window is not
+    // kept waiting while the icon docks.
+    QMetaObject::invokeMethod(&window_, [this] { ShowTrayIcon(); }, Qt::QueuedConnection);
 }
 
 } // namespace vesperon::qt

@@ -25,8 +25,8 @@ void ConfigureApplication(QApplication& application);
 
 // The running program: the window `Form2` with its controls, timers and
 // tray icon, bound to the local clock, Qt's timers, the message boxes and
-// the system's exit request. Creating it starts Timer2 and shows the tray
-// icon; the window itself is shown by Start().
+// the system's exit request. Creating it starts Timer2; Start() shows the
+// window and, as soon as the loop runs, the tray icon.
 class Program {
 public:
     Program();
@@ -38,9 +38,11 @@ public:
 
     TForm2& Form() { return *form_; }
     MainWindow& Window() { return window_; }
-    TrayIcon& Tray() { return *tray_; }
+    TrayIcon* Tray() { return tray_.get(); }
 
 private:
+    void ShowTrayIcon();
+
     QtClock clock_;
     QtTimerEngine timers_;
     QtMessageDialog messages_;

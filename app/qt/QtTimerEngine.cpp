@@ -37,7 +37,12 @@ bool QtTimerEngine::Schedule(Running& running, Clock::time_point now) {
     // Rounded up: Qt's timers count whole milliseconds, and a tick must not
     // come before its time.
     const milliseconds left = std::max(milliseconds(0), ceil<milliseconds>(running.due - now));
-    const milliseconds segment = std::min(left, longestSegment_);
+    // The kernel lets a long wait end late by 0.1 % of its length (up to
+    // 100 ms): a 10 s wait ends 10 ms late. So a long wait stops short of
+    // the due time, and a final short one, whose slack is a fraction of a
+    // millisecond, reaches it.
+    const milliseconds approach = left > 2 * kFinalStretch ? left - kFinalStretch : left;
+    const milliseconds segment = std::min(approach, longestSegment_);
     running.qtTimer = startTimer(segment, Qt::PreciseTimer);
     return running.qtTimer != 0;
 }

@@ -13,12 +13,15 @@ namespace vesperon::qt {
 // Periodic timers on Qt's event loop. Each period is measured against the
 // monotonic clock and run as one-shot Qt::PreciseTimer segments: a period
 // longer than a Qt timer can take (an int of milliseconds) is chained from
-// several segments, and a segment that comes due a fraction early is
-// topped up, so a tick never comes before its period is over.
+// several segments, the last of them short so that the kernel's slack on
+// long waits does not make the tick late, and a segment that comes due a
+// fraction early is topped up, so a tick never comes before its time.
 class QtTimerEngine final : public QObject, public ITimerEngine {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kLongestSegment{0x7FFF'FFFF};
+    // Every period ends with a wait no longer than this (see Schedule).
+    static constexpr std::chrono::milliseconds kFinalStretch{250};
 
     // longestSegment is the longest single Qt timer to use; tests pass a
     // short one to see the chaining at work.

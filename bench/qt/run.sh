@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Speed and memory of the Qt program, side by side with the smallest Qt 6
+# Widgets window built the same way, on a virtual desktop of its own (with
+# a tray host and the mock logind, as in the end-to-end tests); then the
+# lateness of the program's Qt timer engine.
+#   bench/qt/run.sh [BUILD_DIR] [RUNS]
+# BUILD_DIR is a configured and built tree of the project (default
+# build/linux); RUNS the launches of each program (default 11).
+# Targets: both ratios (vesperon / minimal) at most 1.25; ticks never
+# early and at most 5 ms late.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=$(cd "${1:-$root/build/linux}" && pwd)
+runs=${2:-11}
+vesperon="$build/app/qt/vesperon"
+[ -x "$vesperon" ] || { echo "bench: $vesperon is not built" >&2; exit 1; }
+
+bench_build="$build/bench-qt"
+cmake -S "$root/bench/qt" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$bench_build" >/dev/null
+
+measure() {
+  local probe=$1 vesperon=$2 minimal=$3 runs=$4
+  local i
+  for i in $(seq 1 "$runs"); do
+    # Alternate which goes first, so neither always meets a warmer cache.
+    if [ $((i % 2)) = 1 ]; then
+      echo "vesperon $("$probe" 513 357 "$vesperon")"
+      echo "minimal $("$probe" 513 357 "$minimal")"
+    else
+      echo "minimal $("$probe" 513 357 "$minimal")"
+      echo "vesperon $("$probe" 513 357 "$vesperon")"
+    fi
+  done
+}
+export -f measure
+
+results=$(bash "$root/tests/app/qt/desktop-session.sh" bash -c 'measure "$@"' measure \
+  "$bench_build/launch_probe" "$vesperon" "$bench_build/minimal_window" "$runs" 2>/dev/null)
+
+median() { # field program
+  grep "^$2 " <<<"$results" | sed -E "s/.*$1=([0-9.]+).*/\1/" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+v_ms=$(median startup_ms vesperon)
+m_ms=$(median startup_ms minimal)
+v_kb=$(median peak_rss_kb vesperon)
+m_kb=$(median peak_rss_kb minimal)
+echo "Launch until the window is mapped, and peak resident memory; medians of $runs runs each"
+printf '%-28s %12s %14s\n' "" "start-up ms" "peak RSS KiB"
+printf '%-28s %12s %14s\n' "vesperon" "$v_ms" "$v_kb"
+printf '%-28s %12s %14s\n' "minimal Qt Widgets window" "$m_ms" "$m_kb"
+awk -v a="$v_ms" -v b="$m_ms" -v c="$v_kb" -v d="$m_kb" 'BEGIN {
+  rt = a / b; rm = c / d
+  printf "%-28s %12.2f %14.2f\n", "ratio (target <= 1.25)", rt, rm
+  printf "start-up target %s, memory target %s\n", (rt <= 1.25 ? "met" : "MISSED"), (rm <= 1.25 ? "met" : "MISSED")
+}'
+
+echo
+echo "Qt timer engine: lateness of each tick"
+"$bench_build/timer_lateness"
