@@ -246,6 +246,7 @@ void MainWindow::CreateControl(Realised& control, HINSTANCE instance) {
                                      instance, this);
     SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
 
+    if (row.kind == ControlKind::Edit) SendMessageW(control.handle, EM_SETLIMITTEXT, 0, 0); // no length limit
     if (row.kind == ControlKind::Edit && row.name == "Edit1") {
         SetWindowSubclass(control.handle, &MainWindow::Edit1Proc, kEdit1Subclass, reinterpret_cast<DWORD_PTR>(this));
     }
@@ -521,6 +522,10 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         PaintSurface(window, reinterpret_cast<HDC>(wParam));
         return 0;
+    case WM_GETFONT: {
+        const Realised* control = FindByHandle(window, nullptr);
+        return reinterpret_cast<LRESULT>(control != nullptr ? control->font : nullptr);
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
@@ -570,7 +575,7 @@ LRESULT CALLBACK MainWindow::ContainerProc(HWND window, UINT message, WPARAM wPa
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && (message == WM_COMMAND || message == WM_PAINT || message == WM_PRINTCLIENT ||
+    if (self != nullptr && (message == WM_COMMAND || message == WM_PAINT || message == WM_PRINTCLIENT || message == WM_GETFONT ||
                             message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN)) {
         return self->Handle(window, message, wParam, lParam);
     }

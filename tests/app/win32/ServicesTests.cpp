@@ -1,0 +1,337 @@
+#include "TestWindow.h"
+
+#include "Application.h"
+#include "CivilTime.h"
+#include "Controls.h"
+#include "SystemExit.h"
+#include "Win32Text.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+namespace vesperon::win32 {
+namespace {
+
+using testing::BoxCloser;
+using testing::PumpFor;
+
+// ---- Local time as a Moment ------------------------------------------------
+
+struct CivilCase {
+    Moment moment;
+    CivilTime civil;
+};
+
+class CivilTimes : public ::testing::TestWithParam<CivilCase> {};
+
+TEST_P(CivilTimes, MomentsAndCalendarTimesMatch) {
+    const CivilCase c = GetParam();
+    EXPECT_EQ(CivilOf(c.moment), c.civil);
+    EXPECT_NEAR(MomentOf(c.civil), c.moment, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CivilTimes,
+    ::testing::Values(CivilCase{39360.83667215278, {2007, 10, 5, 20, 4, 48, 474}},
+                      CivilCase{0.0, {1899, 12, 30, 0, 0, 0, 0}}, CivilCase{-1.25, {1899, 12, 29, 6, 0, 0, 0}},
+                      CivilCase{2.5, {1900, 1, 1, 12, 0, 0, 0}}, CivilCase{-693593.0, {1, 1, 1, 0, 0, 0, 0}},
+                      CivilCase{2958465.0 + 86'399'999.0 / 86'400'000.0, {9999, 12, 31, 23, 59, 59, 999}},
+                      CivilCase{40000.0 + 1.0 / 86'400'000.0, {2009, 7, 6, 0, 0, 0, 1}}));
+
+TEST(CivilTime, RoundingToTheNextMidnightMovesTheDate) {
+    EXPECT_EQ(CivilOf(1.9999999999999), (CivilTime{1900, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(DayOfWeek({2007, 10, 5}), 5) << "a Friday";
+}
+
+TEST(Win32Clock, ReadsLocalTimeToTheMillisecond) {
+    Win32Clock clock;
+    bool sawMilliseconds = false;
+    for (int i = 0; i < 20 && !sawMilliseconds; ++i) {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        const Moment read = clock.Now();
+        const Moment local = MomentOf({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
+        EXPECT_NEAR(read, local, 100.0 / 86'400'000.0);
+        sawMilliseconds = CivilOf(read).millisecond != 0;
+        Sleep(7);
+    }
+    EXPECT_TRUE(sawMilliseconds);
+}
+
+// ---- The timer engine ------------------------------------------------------
+
+struct SegmentCase {
+    Interval period;
+    Interval longest;
+    std::size_t pieces;
+};
+
+class Segments : public ::testing::TestWithParam<SegmentCase> {};
+
+TEST_P(Segments, LongPeriodsAreChainedNeverClamped) {
+    const SegmentCase c = GetParam();
+    const std::vector<Interval> segments = PeriodSegments(c.period, c.longest);
+    ASSERT_EQ(segments.size(), c.pieces);
+    EXPECT_EQ(std::accumulate(segments.begin(), segments.end(), std::uint64_t{0}), c.period);
+    EXPECT_LE(*std::ranges::max_element(segments), c.longest);
+    EXPECT_LE(*std::ranges::max_element(segments) - *std::ranges::min_element(segments), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Segments,
+    ::testing::Values(SegmentCase{1'000, USER_TIMER_MAXIMUM, 1}, SegmentCase{USER_TIMER_MAXIMUM, USER_TIMER_MAXIMUM, 1},
+                      SegmentCase{0x8000'0000U, USER_TIMER_MAXIMUM, 2}, SegmentCase{0xFFFF'FFFFU, USER_TIMER_MAXIMUM, 3},
+                      SegmentCase{150, 40, 4}, SegmentCase{4'294'966'296U, USER_TIMER_MAXIMUM, 2}));
+
+HWND NoWindow() {
+    return nullptr;
+}
+
+TEST(Win32TimerEngine, AChainedPeriodElapsesWhole) {
+    // Segments of at most 40 ms stand in for SetTimer's longest wait.
+    Win32TimerEngine engine(GetModuleHandleW(nullptr), 40);
+    std::vector<ULONGLONG> ticks;
+    const ULONGLONG start = GetTickCount64();
+    const auto id = engine.Start(150, [&] { ticks.push_back(GetTickCount64() - start); });
+    ASSERT_NE(id, ITimerEngine::kNoTimer);
+    PumpFor(NoWindow(), 520);
+    engine.Stop(id);
+    ASSERT_GE(ticks.size(), 2U);
+    ASSERT_LE(ticks.size(), 3U);
+    EXPECT_GE(ticks[0], 140U);
+    EXPECT_LT(ticks[0], 260U);
+    EXPECT_GE(ticks[1] - ticks[0], 100U);
+}
+
+TEST(Win32TimerEngine, PeriodicTimersTickUntilStopped) {
+    Win32TimerEngine engine(GetModuleHandleW(nullptr));
+    int ticks = 0;
+    const auto id = engine.Start(50, [&] { ++ticks; });
+    PumpFor(NoWindow(), 330);
+    engine.Stop(id);
+    const int seen = ticks;
+    PumpFor(NoWindow(), 150);
+    EXPECT_GE(seen, 3);
+    EXPECT_EQ(ticks, seen);
+    EXPECT_EQ(engine.RunningTimers(), 0U);
+}
+
+TEST(Win32TimerEngine, ATimerMayStopAndRestartItselfFromItsTick) {
+    Win32TimerEngine engine(GetModuleHandleW(nullptr));
+    int first = 0;
+    int second = 0;
+    ITimerEngine::TimerId id = ITimerEngine::kNoTimer;
+    id = engine.Start(30, [&] {
+        ++first;
+        engine.Stop(id);
+        id = engine.Start(30, [&] { ++second; });
+    });
+    PumpFor(NoWindow(), 200);
+    EXPECT_EQ(first, 1);
+    EXPECT_GE(second, 2);
+    engine.Stop(id);
+}
+
+UINT_PTR WINAPI RefusingSetTimer(HWND, UINT_PTR, UINT, TIMERPROC) {
+    return 0;
+}
+
+TEST(Win32TimerEngine, NoSystemTimerMeansNotEnoughTimers) {
+    Win32TimerEngine engine(GetModuleHandleW(nullptr), USER_TIMER_MAXIMUM, TimerApi{&RefusingSetTimer, ::KillTimer});
+    EXPECT_EQ(engine.Start(1'000, [] {}), ITimerEngine::kNoTimer);
+    TTimer timer("Timer1", engine, false, 1'000);
+    timer.SetOnTimer([] {});
+    try {
+        timer.SetEnabled(true);
+        FAIL() << "the timer started";
+    } catch (const std::exception& failure) {
+        EXPECT_STREQ(failure.what(), "Not enough timers available");
+    }
+    EXPECT_FALSE(timer.Enabled());
+}
+
+// ---- The message boxes -----------------------------------------------------
+
+bool CentredOnScreen(const RECT& box) {
+    const int x = (box.left + box.right) / 2;
+    const int y = (box.top + box.bottom) / 2;
+    return std::abs(x - GetSystemMetrics(SM_CXSCREEN) / 2) <= 1 && std::abs(y - GetSystemMetrics(SM_CYSCREEN) / 2) <= 1;
+}
+
+TEST(Win32Dialogs, TheMessageHasNoIconOneOkAndTheScreensCentre) {
+    testing::WindowFixture fx(40000.5);
+    Win32Dialogs dialogs;
+    dialogs.SetOwner(fx.Main());
+    BoxCloser closer;
+    dialogs.ShowMessage("Only AlphaNumerical input!");
+    ASSERT_EQ(closer.seen.size(), 1U);
+    const auto& box = closer.seen[0];
+    EXPECT_EQ(box.caption, L"Vesperon");
+    EXPECT_EQ(box.text, L"Only AlphaNumerical input!");
+    EXPECT_FALSE(box.icon);
+    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_TRUE(CentredOnScreen(box.bounds));
+    EXPECT_TRUE(box.ownerDisabled) << "modal";
+}
+
+TEST(Win32Dialogs, TheErrorReportHasTheErrorIconAndTimersGoOn) {
+    Win32TimerEngine engine(GetModuleHandleW(nullptr));
+    int ticks = 0;
+    const auto id = engine.Start(20, [&] { ++ticks; });
+    Win32Dialogs dialogs;
+    BoxCloser closer;
+    dialogs.ShowError("'' is not a valid integer value.");
+    engine.Stop(id);
+    ASSERT_EQ(closer.seen.size(), 1U);
+    const auto& box = closer.seen[0];
+    EXPECT_EQ(box.caption, L"Vesperon");
+    EXPECT_EQ(box.text, L"'' is not a valid integer value.");
+    EXPECT_TRUE(box.icon);
+    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_GT(ticks, 0) << "timer events are delivered while the box is open";
+}
+
+// The digit filter's box, for real, from a key typed into the real field.
+TEST(Win32Dialogs, TheDigitFiltersBoxComesFromTheRealField) {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+    testing::FixedClock clock(40000.5);
+    Win32TimerEngine engine(GetModuleHandleW(nullptr));
+    Win32Dialogs dialogs;
+    vesperon::testing::RecordingSystemExit power;
+    testing::RecordingShell shell;
+    MainWindow window(GetModuleHandleW(nullptr), {clock, engine, dialogs, dialogs, power, shell}, 96);
+    Form2 = &window.Form();
+    dialogs.SetOwner(window.Handle());
+    window.ShowFirst();
+    BoxCloser closer;
+    SendMessageW(window.ControlHandle("Edit1"), WM_CHAR, L'x', 0);
+    SendMessageW(window.ControlHandle("Edit1"), WM_CHAR, L'\r', 0);
+    ASSERT_EQ(closer.seen.size(), 2U);
+    EXPECT_EQ(closer.seen[1].text, L"Only AlphaNumerical input!");
+    EXPECT_EQ(closer.seen[1].caption, L"Vesperon");
+    Form2 = nullptr;
+}
+
+// ---- Start-up failure ------------------------------------------------------
+
+TEST(Startup, ARefusedTrayIconEndsTheProgramWithTheApplicationErrorBox) {
+    testing::RecordingShell shell;
+    shell.refuseAdd = true;
+    vesperon::testing::RecordingSystemExit power;
+    BoxCloser closer;
+    const int exitCode = RunApplication(GetModuleHandleW(nullptr), shell, power);
+    EXPECT_EQ(exitCode, 1);
+    ASSERT_EQ(closer.seen.size(), 1U);
+    const auto& box = closer.seen[0];
+    EXPECT_EQ(box.caption, L"Application Error");
+    const std::wstring prefix = L"Exception EOutOfResources in module win32_app_tests.exe at ";
+    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Narrow(box.text);
+    const std::wstring suffix = L".\nCannot create shell notification icon.";
+    ASSERT_GE(box.text.size(), prefix.size() + suffix.size());
+    EXPECT_EQ(box.text.substr(box.text.size() - suffix.size()), suffix);
+    const std::wstring address = box.text.substr(prefix.size(), box.text.size() - prefix.size() - suffix.size());
+    EXPECT_EQ(address.size(), 16U);
+    EXPECT_NE(address, L"0000000000000000");
+    bool windowLeft = false;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM left) -> BOOL {
+            if (testing::ClassOf(window) == L"TForm2") *reinterpret_cast<bool*>(left) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windowLeft));
+    EXPECT_FALSE(windowLeft) << "no window was left behind";
+    EXPECT_TRUE(power.requests.empty());
+    EXPECT_EQ(Form2, nullptr);
+}
+
+TEST(Startup, TheFailureTextNamesKindModuleAddressAndMessage) {
+    const CodeError failure("Cannot create shell notification icon", "EOutOfResources",
+                            reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr)) + 0x1234));
+    EXPECT_EQ(StartupFailureText(failure),
+              L"Exception EOutOfResources in module win32_app_tests.exe at 0000000000001234.\n"
+              L"Cannot create shell notification icon.");
+}
+
+// ---- The privilege path, for real ------------------------------------------
+
+// The real system services, except that the exit request itself is only
+// recorded: this prefix is shared with the other tests.
+class RealPrivilegesNoExit final : public power::SystemServices {
+public:
+    std::uint32_t PlatformId() override { return real.PlatformId(); }
+    power::Handle GetCurrentProcess() override { return real.GetCurrentProcess(); }
+    bool OpenProcessToken(power::Handle process, std::uint32_t access, power::Handle& token) override {
+        opened = real.OpenProcessToken(process, access, token);
+        return opened;
+    }
+    bool LookupPrivilegeValueA(const char* system, const char* name, power::Luid& luid) override {
+        found = real.LookupPrivilegeValueA(system, name, luid);
+        shutdownLuid = luid;
+        return found;
+    }
+    bool AdjustTokenPrivileges(power::Handle token, bool disableAll, const power::TokenPrivileges& state,
+                               std::uint32_t length, void* previous, std::uint32_t& returned) override {
+        adjusted = real.AdjustTokenPrivileges(token, disableAll, state, length, previous, returned);
+        lastError = GetLastError();
+        return adjusted;
+    }
+    void CloseHandle(power::Handle handle) override { real.CloseHandle(handle); }
+    bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override {
+        exitRequests.push_back({flags, reason});
+        return true;
+    }
+    std::string LastErrorText() override { return {}; }
+
+    power::SystemServices& real = power::NativeSystemServices();
+    bool opened = false;
+    bool found = false;
+    bool adjusted = false;
+    DWORD lastError = 0;
+    power::Luid shutdownLuid;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> exitRequests;
+};
+
+bool ShutdownPrivilegeEnabled(const power::Luid& luid) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    bool enabled = false;
+    if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+        const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+        for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+            const LUID_AND_ATTRIBUTES& entry = privileges->Privileges[i];
+            if (entry.Luid.LowPart == luid.lowPart && entry.Luid.HighPart == luid.highPart) {
+                enabled = (entry.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+            }
+        }
+    }
+    CloseHandle(token);
+    return enabled;
+}
+
+TEST(PrivilegePath, TheShutdownPrivilegeIsEnabledForReal) {
+    RealPrivilegesNoExit system;
+    const power::ExitResult result = power::RequestSystemExit(0x0C, system);
+    EXPECT_TRUE(system.opened);
+    EXPECT_TRUE(system.found);
+    EXPECT_EQ(system.shutdownLuid, (power::Luid{19, 0})) << "SE_SHUTDOWN_PRIVILEGE";
+    EXPECT_TRUE(system.adjusted);
+    EXPECT_EQ(system.lastError, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(ShutdownPrivilegeEnabled(system.shutdownLuid));
+    ASSERT_EQ(system.exitRequests.size(), 1U);
+    EXPECT_EQ(system.exitRequests[0], (std::pair<std::uint32_t, std::uint32_t>{0x0C, 0}));
+    EXPECT_TRUE(result.accepted);
+}
+
+} // namespace
+} // namespace vesperon::win32

@@ -1,0 +1,175 @@
+#include "TestWindow.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vesperon::win32::testing {
+namespace {
+
+// With no window manager on the virtual display, Wine waits two seconds
+// for one each time a managed window is hidden or destroyed. The tests'
+// windows are left to Wine itself instead (this program's entry in the
+// prefix only), which also draws their frames.
+class UnmanagedWindows final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\win32_app_tests.exe\\X11 Driver", 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), sizeof(L"N"));
+            RegCloseKey(key);
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kUnmanagedWindows =
+    ::testing::AddGlobalTestEnvironment(new UnmanagedWindows);
+
+} // namespace
+
+std::size_t RecordingShell::Adds() const {
+    return static_cast<std::size_t>(std::ranges::count(calls, static_cast<DWORD>(NIM_ADD), &Call::message));
+}
+
+void Pump(HWND mainWindow) {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue; // a closed window's; the test goes on
+        ProcessMessage(mainWindow, message);
+    }
+}
+
+void PumpFor(HWND mainWindow, DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    while (GetTickCount64() < end) {
+        Pump(mainWindow);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[128] = {};
+    GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return name;
+}
+
+bool HasStyle(HWND window, LONG_PTR style) {
+    return (GetWindowLongPtrW(window, GWL_STYLE) & style) == style;
+}
+
+RECT RectInParent(HWND control) {
+    RECT area{};
+    GetWindowRect(control, &area);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+SYSTEMTIME PickerValue(HWND picker) {
+    SYSTEMTIME value{};
+    SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&value));
+    return value;
+}
+
+namespace {
+constexpr wchar_t kCloserClass[] = L"VesperonTestBoxCloser";
+constexpr UINT_PTR kLookTimer = 1;
+} // namespace
+
+BoxCloser::BoxCloser() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &BoxCloser::WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kCloserClass;
+    RegisterClassExW(&windowClass);
+    helper_ = CreateWindowExW(0, kCloserClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(helper_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetTimer(helper_, kLookTimer, 30, nullptr);
+}
+
+BoxCloser::~BoxCloser() {
+    KillTimer(helper_, kLookTimer);
+    DestroyWindow(helper_);
+}
+
+LRESULT CALLBACK BoxCloser::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        auto* closer = reinterpret_cast<BoxCloser*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (closer != nullptr) closer->Look();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void BoxCloser::Look() {
+    std::vector<HWND> boxes;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            if (ClassOf(window) == L"#32770" && IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&boxes));
+    for (HWND box : boxes) {
+        Box seenBox;
+        seenBox.caption = TextOf(box);
+        GetWindowRect(box, &seenBox.bounds);
+        HWND owner = GetWindow(box, GW_OWNER);
+        seenBox.ownerDisabled = owner != nullptr && !IsWindowEnabled(owner);
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(child)) continue;
+            const std::wstring kind = ClassOf(child);
+            if (kind == L"Static") {
+                if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                    seenBox.icon = seenBox.icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
+                } else if (!TextOf(child).empty()) {
+                    seenBox.text = TextOf(child);
+                }
+            } else if (kind == L"Button") {
+                seenBox.buttons.push_back(TextOf(child));
+            }
+        }
+        seen.push_back(seenBox);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        // Hide it at once so the next look does not count it twice.
+        ShowWindow(box, SW_HIDE);
+    }
+}
+
+WindowFixture::WindowFixture(Moment now, int dpi) : clock(now) {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+    window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr),
+                                          MainWindowServices{clock, timers, dialogs, dialogs, power, shell}, dpi);
+    Form2 = &window->Form();
+    window->ShowFirst();
+    Pump(Main());
+}
+
+WindowFixture::~WindowFixture() {
+    window.reset();
+    Form2 = nullptr;
+    Pump(nullptr);
+}
+
+void WindowFixture::Click(HWND button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+    Pump(Main());
+}
+
+void WindowFixture::Type(std::string_view field, std::wstring_view keys) {
+    HWND edit = Control(field);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (wchar_t key : keys) SendMessageW(edit, WM_CHAR, key, 0);
+    Pump(Main());
+}
+
+} // namespace vesperon::win32::testing

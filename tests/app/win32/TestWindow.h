@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Fakes.h"
+#include "MainWindow.h"
+#include "TrayIcon.h"
+#include "Win32Services.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesperon::win32::testing {
+
+class FixedClock final : public IClock {
+public:
+    explicit FixedClock(Moment now) : now_(now) {}
+    Moment Now() override { return now_; }
+    void Set(Moment now) { now_ = now; }
+
+private:
+    Moment now_;
+};
+
+// A notification area that records what it was asked and refuses on demand.
+class RecordingShell final : public IShellNotify {
+public:
+    struct Call {
+        DWORD message;
+        HWND window;
+        UINT id;
+        UINT flags;
+        UINT callbackMessage;
+        bool hasIcon;
+        std::wstring tip;
+    };
+    bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override {
+        calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr, data.szTip});
+        return !(message == NIM_ADD && refuseAdd);
+    }
+    std::size_t Adds() const;
+    std::vector<Call> calls;
+    bool refuseAdd = false;
+};
+
+// Handles every message waiting for this thread, as the program's loop would.
+void Pump(HWND mainWindow);
+// Pumps for a while, letting timers fire.
+void PumpFor(HWND mainWindow, DWORD milliseconds);
+
+// Reads and closes the system message boxes this thread opens while it
+// lives, as a user would: it looks every few milliseconds from a timer,
+// which the box's own message loop delivers.
+class BoxCloser {
+public:
+    struct Box {
+        std::wstring caption;
+        std::wstring text;
+        bool icon = false;
+        std::vector<std::wstring> buttons;
+        RECT bounds{};
+        bool ownerDisabled = false;
+    };
+    BoxCloser();
+    ~BoxCloser();
+    BoxCloser(const BoxCloser&) = delete;
+    BoxCloser& operator=(const BoxCloser&) = delete;
+    std::vector<Box> seen;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Look();
+    HWND helper_ = nullptr;
+};
+
+// The real window with its real controls, timers and dialogs' seam: the
+// clock is fixed, the boxes and the exit request are recorded.
+class WindowFixture {
+public:
+    explicit WindowFixture(Moment now, int dpi = 96);
+    ~WindowFixture();
+
+    MainWindow& Window() { return *window; }
+    TForm2& Form() { return window->Form(); }
+    HWND Main() { return window->Handle(); }
+    HWND Control(std::string_view name) { return window->ControlHandle(name); }
+    void Click(HWND button);
+    void ChooseTrigger(std::size_t item) { Click(window->ItemHandle("RadioGroup2", item)); }
+    // Replaces a field's text by typing, as a user selecting it all would.
+    void Type(std::string_view field, std::wstring_view keys);
+
+    FixedClock clock;
+    Win32TimerEngine timers{GetModuleHandleW(nullptr)};
+    vesperon::testing::RecordingDialogs dialogs;
+    vesperon::testing::RecordingSystemExit power;
+    RecordingShell shell;
+    std::unique_ptr<MainWindow> window;
+};
+
+RECT RectInParent(HWND control);
+std::wstring TextOf(HWND window);
+std::wstring ClassOf(HWND window);
+bool HasStyle(HWND window, LONG_PTR style);
+SYSTEMTIME PickerValue(HWND picker);
+
+} // namespace vesperon::win32::testing
