@@ -21,14 +21,16 @@ cmake -S "$root/bench/qt" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$bench_build" >/dev/null
 
 measure() {
-  local probe=$1 vesperon=$2 minimal=$3 runs=$4
+  local probe=$1 vesperon=$2 minimal=$3 text=$4 runs=$5
   local i
   for i in $(seq 1 "$runs"); do
-    # Alternate which goes first, so neither always meets a warmer cache.
+    # Alternate which goes first, so none always meets a warmer cache.
     if [ $((i % 2)) = 1 ]; then
       echo "vesperon $("$probe" 513 357 "$vesperon")"
       echo "minimal $("$probe" 513 357 "$minimal")"
+      echo "text $("$probe" 513 357 "$text")"
     else
+      echo "text $("$probe" 513 357 "$text")"
       echo "minimal $("$probe" 513 357 "$minimal")"
       echo "vesperon $("$probe" 513 357 "$vesperon")"
     fi
@@ -37,7 +39,8 @@ measure() {
 export -f measure
 
 results=$(bash "$root/tests/app/qt/desktop-session.sh" bash -c 'measure "$@"' measure \
-  "$bench_build/launch_probe" "$vesperon" "$bench_build/minimal_window" "$runs" 2>/dev/null)
+  "$bench_build/launch_probe" "$vesperon" "$bench_build/minimal_window" "$bench_build/minimal_text_window" \
+  "$runs" 2>/dev/null)
 
 median() { # field program
   grep "^$2 " <<<"$results" | sed -E "s/.*$1=([0-9.]+).*/\1/" | sort -n |
@@ -48,14 +51,20 @@ v_ms=$(median startup_ms vesperon)
 m_ms=$(median startup_ms minimal)
 v_kb=$(median peak_rss_kb vesperon)
 m_kb=$(median peak_rss_kb minimal)
+t_ms=$(median startup_ms text)
+t_kb=$(median peak_rss_kb text)
 echo "Launch until the window is mapped, and peak resident memory; medians of $runs runs each"
 printf '%-28s %12s %14s\n' "" "start-up ms" "peak RSS KiB"
 printf '%-28s %12s %14s\n' "vesperon" "$v_ms" "$v_kb"
 printf '%-28s %12s %14s\n' "minimal Qt Widgets window" "$m_ms" "$m_kb"
+printf '%-28s %12s %14s\n' "  the same with one label" "$t_ms" "$t_kb"
 awk -v a="$v_ms" -v b="$m_ms" -v c="$v_kb" -v d="$m_kb" 'BEGIN {
   rt = a / b; rm = c / d
   printf "%-28s %12.2f %14.2f\n", "ratio (target <= 1.25)", rt, rm
   printf "start-up target %s, memory target %s\n", (rt <= 1.25 ? "met" : "MISSED"), (rm <= 1.25 ? "met" : "MISSED")
+}'
+awk -v a="$v_ms" -v b="$t_ms" -v c="$v_kb" -v d="$t_kb" 'BEGIN {
+  printf "%-28s %12.2f %14.2f\n", "ratio to the one-label window", a / b, c / d
 }'
 
 echo
