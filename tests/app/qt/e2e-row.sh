@@ -10,7 +10,8 @@
 #   tray-toggle       two clicks on the tray icon hide, then show the window
 #   tray-double-click a double click on the tray icon toggles once
 #   refused           logind refuses: the error report shows its reason; OK ends the program
-#   no-tray           no notification area at all: the program runs without the icon
+#   no-tray           no notification area at all: the program runs without the icon,
+#                     and docks it when one appears (and again when it restarts)
 set -euo pipefail
 
 binary=$1
@@ -34,7 +35,12 @@ fail() {
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/vesperon-e2e.XXXXXX")
 app_pid=""
+trayer_pid=""
 cleanup() {
+  if [ -n "$trayer_pid" ]; then
+    kill "$trayer_pid" 2>/dev/null || true
+    wait "$trayer_pid" 2>/dev/null || true
+  fi
   if [ -n "$app_pid" ]; then
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
@@ -232,6 +238,24 @@ no-tray)
   start_program
   sleep 1
   running || fail "the program did not run without a notification area"
+  # A notification area that appears later, or starts again, gets the icon.
+  for attempt in first again; do
+    trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
+      --SetPartialStrut false >/dev/null 2>&1 &
+    trayer_pid=$!
+    VESPERON_TRAY_WINDOW=""
+    for _ in $(seq 1 50); do
+      VESPERON_TRAY_WINDOW=$(xdotool search --name '^panel$' 2>/dev/null | head -n1 || true)
+      [ -n "$VESPERON_TRAY_WINDOW" ] && break
+      sleep 0.1
+    done
+    tray_icon_centre >/dev/null || fail "the icon did not dock in a notification area started $attempt"
+    kill "$trayer_pid"
+    wait "$trayer_pid" 2>/dev/null || true
+    trayer_pid=""
+    sleep 0.5
+  done
+  running || fail "the program ended with its notification area"
   click Button2
   wait_for_exit 30 || fail "Cancel did not end the program"
   [ "$exit_status" = 0 ] || fail "the program ended with status $exit_status"
