@@ -12,9 +12,15 @@ namespace {
 // for one each time a managed window is hidden or destroyed. The tests'
 // windows are left to Wine itself instead (this program's entry in the
 // prefix only), which also draws their frames.
-class UnmanagedWindows final : public ::testing::Environment {
+//
+// The window's font is Tahoma; Wine's own (package fonts-wine) is loaded
+// for this process, so the prefix needs no fonts installed.
+class TestDisplay final : public ::testing::Environment {
 public:
     void SetUp() override {
+        for (const wchar_t* font : {L"Z:\\usr\\share\\wine\\fonts\\tahoma.ttf", L"Z:\\usr\\share\\wine\\fonts\\tahomabd.ttf"}) {
+            AddFontResourceExW(font, FR_PRIVATE, nullptr);
+        }
         HKEY key = nullptr;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\win32_app_tests.exe\\X11 Driver", 0,
                             nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
@@ -24,8 +30,7 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const kUnmanagedWindows =
-    ::testing::AddGlobalTestEnvironment(new UnmanagedWindows);
+[[maybe_unused]] ::testing::Environment* const kTestDisplay = ::testing::AddGlobalTestEnvironment(new TestDisplay);
 
 } // namespace
 

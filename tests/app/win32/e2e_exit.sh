@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The real exit request, from the program itself, in a Wine prefix of its
+# own: Wine answers ExitWindowsEx by ending the prefix's session with
+# wineboot, and its process trace shows the command: "--shutdown" for
+# power-off, none for reboot; "--kill" for the forced close.
+#   e2e_exit.sh VESPERON_EXE WORK_DIR
+source "$(dirname "$0")/wine-session.sh"
+
+exe=$1
+work=$2
+mkdir -p "$work"
+session_start "$work/prefix"
+
+request() { # action: shutdown | restart
+    program_start "$exe"
+    wait_for 60 visible_window || { echo "FAIL: no window appeared" >&2; exit 1; }
+    [ "$1" = restart ] && click_at 37 150 # "Restart"
+    click_at 36 282                       # "Set Delay"
+    click_at 340 293                      # seconds
+    xdotool key End BackSpace type 1
+    click_at 467 336 # "Activate"
+    wait_for 30 program_ended || { echo "FAIL: $1: the program did not end" >&2; exit 1; }
+    wait "$program_pid" || true
+    command=$(grep -o 'cmdline L"[^"]*wineboot.exe[^"]*"' "$program_log" | head -n1 || true)
+    [ -n "$command" ] || { echo "FAIL: $1: no exit request reached Wine" >&2; exit 1; }
+    echo "$1: the request reached Wine as $command"
+    "$wineserver" -w # the session ends with it
+}
+
+request shutdown
+case $command in
+*'--kill --shutdown"') ;;
+*) echo "FAIL: Shutdown did not ask for a forced power-off" >&2; exit 1 ;;
+esac
+request restart
+case $command in
+*'--kill"') ;;
+*) echo "FAIL: Restart did not ask for a forced reboot" >&2; exit 1 ;;
+esac
+echo "Shutdown asked for power-off, Restart for reboot, both forced"
