@@ -1,15 +1,19 @@
 #include "Program.h"
 
+#include "IconPixels.h"
 #include "Layout.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
 
 namespace vesperon::qt {
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (const char* file : {":/icons/vesperon-32.png", ":/icons/vesperon-48.png", ":/icons/vesperon-64.png"}) {
-        icon.addFile(QString::fromLatin1(file));
+    for (const IconImage& image : kApplicationIconImages) {
+        const QImage pixels(image.rgb, image.width, image.height, image.width * 3, QImage::Format_RGB888);
+        icon.addPixmap(QPixmap::fromImage(pixels));
     }
     return icon;
 }
@@ -28,7 +32,10 @@ void ConfigureApplication(QApplication& application) {
 Program::Program() {
     form_ = std::make_unique<TForm2>(TForm2Services{clock_, timers_, messages_, errors_, window_, power_});
     Form2 = form_.get();
-    window_.setWindowIcon(ApplicationIcon());
+    // One icon, shared by the window and the tray: the application's, once
+    // ConfigureApplication has given it one.
+    icon_ = QApplication::windowIcon().isNull() ? ApplicationIcon() : QApplication::windowIcon();
+    window_.setWindowIcon(icon_);
     window_.Bind(*form_);
     window_.SetClosedHandler([] { QCoreApplication::quit(); });
 
@@ -36,7 +43,7 @@ Program::Program() {
 
 void Program::ShowTrayIcon() {
     TForm2& form = *form_;
-    tray_ = std::make_unique<TrayIcon>(ApplicationIcon(), ToQString(form.TrayIcon1.Hint()), [&form] {
+    tray_ = std::make_unique<TrayIcon>(icon_, ToQString(form.TrayIcon1.Hint()), [&form] {
         form.DispatchEvent([&form] { form.TrayIcon1Click(form.TrayIcon1); });
     });
     tray_->Show();

@@ -15,7 +15,7 @@
 
 namespace vesperon::qt {
 
-// The application icon in its three sizes.
+// The application icon in its three sizes. Each call builds it anew.
 QIcon ApplicationIcon();
 
 // Gives the application its title and icon. Closing the main window ends
@@ -49,6 +49,7 @@ private:
     QtErrorReport errors_;
     QtSystemExit power_;
     MainWindow window_;
+    QIcon icon_;
     std::unique_ptr<TForm2> form_;
     std::unique_ptr<TrayIcon> tray_;
 };
