@@ -23,6 +23,12 @@ cmake --build "$bench_build" >/dev/null
 measure() {
   local probe=$1 vesperon=$2 minimal=$3 text=$4 runs=$5
   local i
+  # All three on the same X platform plugin, whatever the caller's setting.
+  export QT_QPA_PLATFORM=xcb
+  # One launch of each first, not counted: the files all three read (Qt,
+  # the X libraries, fontconfig's caches, the fonts) are then in the page
+  # cache for every counted run alike.
+  for i in "$vesperon" "$minimal" "$text"; do "$probe" 513 357 "$i" >/dev/null; done
   for i in $(seq 1 "$runs"); do
     # Alternate which goes first, so none always meets a warmer cache.
     if [ $((i % 2)) = 1 ]; then
@@ -38,6 +44,9 @@ measure() {
 }
 export -f measure
 
+# Other work on the machine skews start-up far more than memory: say how
+# busy it was before the runs began.
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 results=$(bash "$root/tests/app/qt/desktop-session.sh" bash -c 'measure "$@"' measure \
   "$bench_build/launch_probe" "$vesperon" "$bench_build/minimal_window" "$bench_build/minimal_text_window" \
   "$runs" 2>/dev/null)
@@ -54,6 +63,7 @@ m_kb=$(median peak_rss_kb minimal)
 t_ms=$(median startup_ms text)
 t_kb=$(median peak_rss_kb text)
 echo "Launch until the window is mapped, and peak resident memory; medians of $runs runs each"
+echo "(load average before the runs $load, on $(nproc) processors; for steady start-up figures run it on a quiet machine)"
 printf '%-28s %12s %14s\n' "" "start-up ms" "peak RSS KiB"
 printf '%-28s %12s %14s\n' "vesperon" "$v_ms" "$v_kb"
 printf '%-28s %12s %14s\n' "minimal Qt Widgets window" "$m_ms" "$m_kb"
