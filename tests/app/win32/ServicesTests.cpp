@@ -26,6 +26,7 @@ using testing::PumpFor;
 struct CivilCase {
     Moment moment;
     CivilTime civil;
+    friend void PrintTo(const CivilCase& c, std::ostream* out) { *out << c.civil.year << "-" << c.civil.month << "-" << c.civil.day; }
 };
 
 class CivilTimes : public ::testing::TestWithParam<CivilCase> {};
@@ -70,6 +71,7 @@ struct SegmentCase {
     Interval period;
     Interval longest;
     std::size_t pieces;
+    friend void PrintTo(const SegmentCase& c, std::ostream* out) { *out << c.period << " ms"; }
 };
 
 class Segments : public ::testing::TestWithParam<SegmentCase> {};

@@ -401,6 +401,7 @@ struct Delay {
     const wchar_t* minutes;
     const wchar_t* seconds;
     Interval interval;
+    friend void PrintTo(const Delay& delay, std::ostream* out) { *out << delay.interval << " ms"; }
 };
 
 class TypedDelay : public RealWindow, public ::testing::WithParamInterface<Delay> {};
@@ -512,6 +513,7 @@ struct Keystroke {
     wchar_t key;
     const wchar_t* text; // the field afterwards; it held "0", all selected
     bool refused;
+    friend void PrintTo(const Keystroke& stroke, std::ostream* out) { *out << stroke.what; }
 };
 
 class DigitFilter : public RealWindow, public ::testing::WithParamInterface<Keystroke> {

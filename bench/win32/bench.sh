@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Figures of the Windows program: the size of Vesperon.exe (target: under
+# 1 MiB) and the time from launch to its window under Wine, in a virtual
+# display and a Wine prefix of the benchmark's own.
+#   bench/win32/bench.sh [BUILD_DIR] [RUNS]
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/windows}
+runs=${2:-5}
+source "$root/tests/app/win32/wine-session.sh"
+
+exe=$build/app/win32/Vesperon.exe
+[ -f "$exe" ] || { echo "no $exe: build the windows preset first" >&2; exit 1; }
+
+size=$(stat -c %s "$exe")
+echo "Vesperon.exe: $size bytes ($((size / 1024)) KiB), target under 1 MiB: $([ "$size" -lt 1048576 ] && echo met || echo MISSED)"
+echo "DLLs it imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
+
+session_start "$build/bench/win32/prefix"
+"$wineserver" -p || true # keep one wineserver, as a desktop session would
+# A first run starts Wine's own services; it is reported apart.
+times=()
+for run in $(seq 0 "$runs"); do
+    start=$(date +%s%N)
+    "$wine" "$exe" >/dev/null 2>&1 &
+    pid=$!
+    session_pids+=("$pid")
+    end=$((SECONDS + 60))
+    until visible_window; do
+        [ "$SECONDS" -lt "$end" ] || { echo "no window within 60 s" >&2; exit 1; }
+        sleep 0.01
+    done
+    elapsed=$((($(date +%s%N) - start) / 1000000))
+    xdotool mousemove --window "$window" 386 336 click 1 # Cancel
+    wait "$pid" || true
+    if [ "$run" -eq 0 ]; then
+        echo "launch to window, first run in the session: $elapsed ms"
+    else
+        times+=("$elapsed")
+    fi
+done
+sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+echo "launch to window, $runs further runs (ms): $(echo $sorted)"
+echo "median: $(echo "$sorted" | sed -n "$(((runs + 1) / 2))p") ms"
