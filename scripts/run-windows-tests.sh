@@ -15,6 +15,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=/usr/lib/wine/wineserver
 
 inner() {
+  # The server can only be made persistent in an existing prefix folder;
+  # otherwise each test program would start, and wait for, one of its own.
+  mkdir -p "$WINEPREFIX"
   "$wineserver" -p
   # Prepare the prefix and start Wine's own background processes here, with
   # their output going nowhere: started by the first test instead, they
