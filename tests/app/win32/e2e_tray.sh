@@ -62,12 +62,15 @@ check_shot time time=shown
 [ "$failures" -eq 0 ] || exit 1
 
 # --- the tray icon ------------------------------------------------------------
-icon_docked() {
+icon_docked() { # the panel of trayer holding Wine's icon window, once it is mapped
     panel=$(xdotool search --class trayer 2>/dev/null | while read -r w; do
         xwininfo -id "$w" -tree 2>/dev/null | grep -q 'explorer.exe' && echo "$w"; done | head -n1)
-    [ -n "$panel" ]
+    [ -n "$panel" ] || return 1
+    icon=$(xwininfo -id "$panel" -tree | awk '/explorer.exe/ {print $1; exit}')
+    xwininfo -id "$icon" | grep -q 'IsViewable'
 }
 wait_for 20 icon_docked || { echo "FAIL: no icon docked in the tray" >&2; exit 1; }
+sleep 1 # the embedding settles before it takes clicks
 eval "$(xdotool getwindowgeometry --shell "$panel")"
 icon_x=$((X + WIDTH / 2))
 icon_y=$((Y + HEIGHT / 2))
