@@ -14,10 +14,6 @@ session_start "$work/prefix"
 
 "$wine" "$regions_exe" | tr -d '\r' >"$session_tmp/regions"
 
-trayer --edge top --align right --widthtype request --height 32 --SetDockType false --transparent false \
-    >/dev/null 2>&1 &
-session_pids+=($!)
-
 program_start "$exe"
 wait_for 60 visible_window || { echo "FAIL: no window titled Vesperon appeared" >&2; exit 1; }
 echo "window $window appeared"
@@ -62,6 +58,12 @@ check_shot time time=shown
 [ "$failures" -eq 0 ] || exit 1
 
 # --- the tray icon ------------------------------------------------------------
+# The tray comes after the program, and the icon docks when it announces
+# itself. Under Wine the order matters: an icon docked into a tray that was
+# already there when the program started takes no clicks.
+trayer --edge top --align right --widthtype request --height 32 --SetDockType false --transparent false \
+    >/dev/null 2>&1 &
+session_pids+=($!)
 icon_docked() { # the panel of trayer holding Wine's icon window, once it is mapped
     panel=$(xdotool search --class trayer 2>/dev/null | while read -r w; do
         xwininfo -id "$w" -tree 2>/dev/null | grep -q 'explorer.exe' && echo "$w"; done | head -n1)
@@ -81,13 +83,7 @@ click_icon() { # the pointer comes to rest on the icon first, as a hand would
     xdotool mousemove "$((icon_x + 1))" "$icon_y" click 1
 }
 click_icon
-if ! wait_for 8 hidden_window; then
-    # Now and then the embedded icon loses the very first click under Xvfb;
-    # one more try, said out loud, before calling it a failure.
-    echo "the first click on the tray icon was lost; clicking once more"
-    click_icon
-    wait_for 8 hidden_window || { echo "FAIL: a click on the tray icon did not hide the window" >&2; exit 1; }
-fi
+wait_for 8 hidden_window || { echo "FAIL: a click on the tray icon did not hide the window" >&2; exit 1; }
 echo "a click hid the window"
 click_icon
 wait_for 10 visible_window || { echo "FAIL: a second click did not show the window" >&2; exit 1; }
