@@ -62,6 +62,13 @@ protected:
     const std::string& TimeLeftText() { return form().Label23.Caption(); }
     bool Armed() { return form().Timer1.Enabled(); }
     std::size_t Requests() const { return fx.power.requests.size(); }
+    // The action fires exactly ms from now, not a millisecond before.
+    void ExpectFiresIn(std::int64_t ms) {
+        fx.time.Advance(ms - 1);
+        EXPECT_EQ(Requests(), 0u) << "fired early";
+        fx.time.Advance(1);
+        EXPECT_EQ(Requests(), 1u) << "not fired on time";
+    }
 
 private:
     FormFixture fixture_;
@@ -255,10 +262,7 @@ TEST_F(Window, ARefusedReactivationLeavesTheArmedCountdownRunning) {
     EXPECT_EQ(fx.dialogs.errors, std::vector<std::string>{"'x' is not a valid integer value."});
     EXPECT_EQ(form().Timer1.GetInterval(), 60'000u);
     EXPECT_EQ(Status(), "Countdown Active");
-    fx.time.Advance(50 * kSecond - 1);
-    EXPECT_EQ(Requests(), 0u);
-    fx.time.Advance(1);
-    EXPECT_EQ(Requests(), 1u);
+    ExpectFiresIn(50 * kSecond);
 }
 
 // ---- Re-activation ------------------------------------------------------------
@@ -279,10 +283,7 @@ TEST_F(Window, ReactivatingWithANewDelayRestartsPeriodAndTimeLeft) {
 
     // The new period runs from the second activation: 120 s after it, not
     // 60 s after the first.
-    fx.time.Advance(120 * kSecond - 2 * kSecond - 1);
-    EXPECT_EQ(Requests(), 0u);
-    fx.time.Advance(1);
-    EXPECT_EQ(Requests(), 1u);
+    ExpectFiresIn(120 * kSecond - 2 * kSecond);
 }
 
 TEST_F(Window, ReactivatingWithTheSameDelayLeavesThePeriodAlone) {
@@ -292,10 +293,7 @@ TEST_F(Window, ReactivatingWithTheSameDelayLeavesThePeriodAlone) {
     Activate();
     fx.time.Advance(kSecond);
     EXPECT_EQ(TimeLeftText(), "0:0:50");
-    fx.time.Advance(49 * kSecond - 1);
-    EXPECT_EQ(Requests(), 0u);
-    fx.time.Advance(1);
-    EXPECT_EQ(Requests(), 1u);
+    ExpectFiresIn(49 * kSecond);
 }
 
 // ---- Set Time -----------------------------------------------------------------
