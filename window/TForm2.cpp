@@ -4,6 +4,8 @@
 #include "IntegerText.h"
 #include "TimeArithmetic.h"
 
+#include <initializer_list>
+
 namespace vesperon {
 
 TForm2* Form2 = nullptr;
@@ -40,10 +42,8 @@ void TForm2::ShowTimeGroup(bool shown) {
 }
 
 void TForm2::ShowDelayGroup(bool shown) {
-    for (TControl* control : {static_cast<TControl*>(&Label5), static_cast<TControl*>(&Label6),
-                              static_cast<TControl*>(&Label7), static_cast<TControl*>(&Label8),
-                              static_cast<TControl*>(&Edit1), static_cast<TControl*>(&Edit2),
-                              static_cast<TControl*>(&Edit3)}) {
+    for (TControl* control :
+         std::initializer_list<TControl*>{&Label5, &Label6, &Label7, &Label8, &Edit1, &Edit2, &Edit3}) {
         control->SetVisible(shown);
     }
 }
