@@ -6,7 +6,7 @@
 
 namespace vesperon {
 
-TControl::TControl(std::string name, bool visible) : name_(std::move(name)), visible_(visible) {}
+TControl::TControl(const layout::ControlRow& row) : name_(row.name), visible_(row.visible) {}
 
 void TControl::SetVisible(bool visible) {
     if (visible_ == visible) return;
@@ -18,8 +18,7 @@ void TControl::Changed() const {
     if (observer_) observer_();
 }
 
-TLabel::TLabel(std::string name, std::string caption, bool visible)
-    : TControl(std::move(name), visible), caption_(std::move(caption)) {}
+TLabel::TLabel(const layout::ControlRow& row) : TControl(row), caption_(row.caption) {}
 
 void TLabel::SetCaption(std::string caption) {
     if (caption_ == caption) return;
@@ -27,8 +26,7 @@ void TLabel::SetCaption(std::string caption) {
     Changed();
 }
 
-TEdit::TEdit(std::string name, std::string text, bool visible)
-    : TControl(std::move(name), visible), text_(std::move(text)) {}
+TEdit::TEdit(const layout::ControlRow& row) : TControl(row), text_(row.caption) {}
 
 void TEdit::SetText(std::string text) {
     if (text_ == text) return;
@@ -36,8 +34,8 @@ void TEdit::SetText(std::string text) {
     Changed();
 }
 
-TRadioButton::TRadioButton(std::string name, std::string caption, bool checked)
-    : TControl(std::move(name), true), caption_(std::move(caption)), checked_(checked) {}
+TRadioButton::TRadioButton(const layout::ControlRow& row)
+    : TControl(row), caption_(row.caption), checked_(row.checked) {}
 
 void TRadioButton::SetChecked(bool checked) {
     if (checked_ == checked) return;
@@ -64,8 +62,11 @@ void TRadioButton::CheckThis(bool notify) {
     if (notify) Changed();
 }
 
-TRadioGroup::TRadioGroup(std::string name, std::string caption, std::vector<std::string> items)
-    : TControl(std::move(name), true), caption_(std::move(caption)), items_(std::move(items)) {}
+TRadioGroup::TRadioGroup(const layout::ControlRow& row) : TControl(row), caption_(row.caption) {
+    for (std::string_view item : row.items) {
+        if (!item.empty()) items_.emplace_back(item);
+    }
+}
 
 void TRadioGroup::SetItemIndex(std::int32_t index) {
     if (itemIndex_ == index) return;
@@ -73,11 +74,18 @@ void TRadioGroup::SetItemIndex(std::int32_t index) {
     Changed();
 }
 
-TButton::TButton(std::string name, std::string caption)
-    : TControl(std::move(name), true), caption_(std::move(caption)) {}
+bool TRadioGroup::ChooseItemByUser(std::int32_t index) {
+    const bool chosen = itemIndex_ != index;
+    itemIndex_ = index;
+    Changed();
+    return chosen;
+}
 
-TDateTimePicker::TDateTimePicker(std::string name, PickerKind kind, Moment value)
-    : TControl(std::move(name), false), kind_(kind), value_(value) {}
+TButton::TButton(const layout::ControlRow& row) : TControl(row), caption_(row.caption) {}
+
+TDateTimePicker::TDateTimePicker(const layout::ControlRow& row, Moment value)
+    : TControl(row), kind_(row.kind == layout::ControlKind::DatePicker ? PickerKind::Date : PickerKind::Time),
+      value_(value) {}
 
 void TDateTimePicker::Check(Moment value) {
     // The value 0 is the picker's "no date" marker, which only a picker
@@ -104,6 +112,16 @@ void TDateTimePicker::SetShownPartByUser(Moment edited) {
     const Moment value = kind_ == PickerKind::Time ? WithDateOf(value_, edited) : WithDateOf(edited, value_);
     Check(value);
     value_ = value;
+}
+
+void TDateTimePicker::EditByUser(Moment edited) {
+    try {
+        SetShownPartByUser(edited);
+    } catch (...) {
+        Changed();
+        throw;
+    }
+    Changed();
 }
 
 TTimer::TTimer(std::string name, ITimerEngine& engine, bool enabled, Interval interval)

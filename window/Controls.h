@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout.h"
 #include "Services.h"
 #include "TimeArithmetic.h"
 
@@ -7,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vesperon {
@@ -24,7 +26,8 @@ public:
 // user's edits back with the *ByUser setters, which do not fire it.
 class TControl : public TObject {
 public:
-    TControl(std::string name, bool visible);
+    // A control starts as the layout table describes it.
+    explicit TControl(const layout::ControlRow& row);
 
     const std::string& Name() const noexcept { return name_; }
     bool Visible() const noexcept { return visible_; }
@@ -44,7 +47,7 @@ private:
 
 class TLabel : public TControl {
 public:
-    TLabel(std::string name, std::string caption, bool visible = true);
+    explicit TLabel(const layout::ControlRow& row);
     const std::string& Caption() const noexcept { return caption_; }
     void SetCaption(std::string caption);
 
@@ -54,7 +57,7 @@ private:
 
 class TEdit : public TControl {
 public:
-    TEdit(std::string name, std::string text, bool visible);
+    explicit TEdit(const layout::ControlRow& row);
     const std::string& Text() const noexcept { return text_; }
     void SetText(std::string text);
     void SetTextByUser(std::string text) { text_ = std::move(text); }
@@ -67,7 +70,7 @@ private:
 // unchecks the others.
 class TRadioButton : public TControl {
 public:
-    TRadioButton(std::string name, std::string caption, bool checked);
+    explicit TRadioButton(const layout::ControlRow& row);
     const std::string& Caption() const noexcept { return caption_; }
     bool Checked() const noexcept { return checked_; }
     void SetChecked(bool checked);
@@ -83,12 +86,16 @@ private:
 
 class TRadioGroup : public TControl {
 public:
-    TRadioGroup(std::string name, std::string caption, std::vector<std::string> items);
+    explicit TRadioGroup(const layout::ControlRow& row);
     const std::string& Caption() const noexcept { return caption_; }
     const std::vector<std::string>& Items() const noexcept { return items_; }
     std::int32_t ItemIndex() const noexcept { return itemIndex_; }
     void SetItemIndex(std::int32_t index);
     void SetItemIndexByUser(std::int32_t index) { itemIndex_ = index; }
+    // The user checked an item. Only a change of the chosen item is a
+    // choice: true when it was one. The widgets are told either way, so
+    // they show what the group holds.
+    bool ChooseItemByUser(std::int32_t index);
 
 private:
     std::string caption_;
@@ -98,12 +105,12 @@ private:
 
 class TPanel : public TControl {
 public:
-    explicit TPanel(std::string name) : TControl(std::move(name), true) {}
+    explicit TPanel(const layout::ControlRow& row) : TControl(row) {}
 };
 
 class TButton : public TControl {
 public:
-    TButton(std::string name, std::string caption);
+    explicit TButton(const layout::ControlRow& row);
     const std::string& Caption() const noexcept { return caption_; }
 
 private:
@@ -116,7 +123,7 @@ enum class PickerKind { Time, Date };
 // it. Setting a Date keeps the time of day; setting a Time keeps the date.
 class TDateTimePicker : public TControl {
 public:
-    TDateTimePicker(std::string name, PickerKind kind, Moment value);
+    TDateTimePicker(const layout::ControlRow& row, Moment value);
     PickerKind Kind() const noexcept { return kind_; }
     Moment DateTime() const noexcept { return value_; }
     void SetDateTime(Moment value);
@@ -124,6 +131,9 @@ public:
     void SetTime(Moment time);
     // The user edits only the part the picker shows.
     void SetShownPartByUser(Moment edited);
+    // An edit from the widget: afterwards the widget is told to show the
+    // model's value, which is the old one when the edit was refused.
+    void EditByUser(Moment edited);
 
 private:
     static void Check(Moment value);
@@ -173,6 +183,17 @@ private:
 // Marks that the program draws its controls with the current visual style;
 // the manifest of the Windows build carries its effect.
 class TXPManifest : public TObject {};
+
+// What a user did to a control, as a front end reports it.
+namespace user {
+struct Click {};                            // a push button, or the tray icon
+struct Check {};                            // a radio button became checked
+struct ChooseItem { std::int32_t index; };  // an item of a radio group became checked
+struct EditText { std::string text; };      // a field's whole text after an edit
+struct PickValue { Moment value; };         // a picker's value after an edit of its shown part
+struct KeyPress { char16_t key; };          // a character typed into a field, before it goes in
+} // namespace user
+using UserInput = std::variant<user::Click, user::Check, user::ChooseItem, user::EditText, user::PickValue, user::KeyPress>;
 
 inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
 inline constexpr std::string_view kPickerZeroRefused = "You must be in ShowCheckbox mode to set to this date";

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace vesperon::layout {
 
@@ -26,6 +29,7 @@ enum class ControlKind {
 struct FontStyle {
     bool bold = false;
     bool italic = false;
+    friend constexpr bool operator==(const FontStyle&, const FontStyle&) = default;
 };
 
 struct Font {
@@ -33,6 +37,7 @@ struct Font {
     int heightPx; // character height in pixels at the design dpi
     bool ansiCharset;
     FontStyle style;
+    friend constexpr bool operator==(const Font&, const Font&) = default;
 };
 
 inline constexpr Font kWindowFont{"Tahoma", 11, false, {}};
@@ -72,5 +77,37 @@ std::span<const ControlRow> Controls();
 
 // The row of a control by name, nullptr when there is none.
 const ControlRow* Find(std::string_view name);
+// The row of a control the window is known to have; an unknown name is a
+// programming error and raises.
+const ControlRow& Row(std::string_view name);
+// Where a control's row stands in Controls(), so a front end can keep its
+// widgets in a vector beside the table.
+std::size_t IndexOf(const ControlRow& row);
+// The row of the control a row lies on, nullptr for the window itself.
+const ControlRow* ParentOf(const ControlRow& row);
+
+// The window's controls that have windows of their own (all but the
+// labels), in tab order: the order Tab follows and the order they stack in.
+std::vector<const ControlRow*> InTabOrder();
+// A radio button right after another one in tab order shares its group:
+// the arrow keys move between them and Tab stops at the checked one.
+bool JoinsPreviousGroup(const ControlRow& row);
+
+// Design pixels at another dpi, rounded to the nearest pixel.
+int Scaled(int designPixels, int dpi);
+
+struct Rect {
+    int left, top, width, height;
+    friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The radio group's items.
+std::size_t ItemCount(const ControlRow& group);
+// Where a radio group puts an item, as the window system lays them out in
+// one column: below the caption line, sharing the height left in equal
+// rows, 8 px in from the frame. The group's size and the caption's line
+// height are in screen pixels at the given dpi.
+Rect ItemPlace(const ControlRow& group, std::size_t index, int groupWidth, int groupHeight, int lineHeight,
+               int dpi = kDesignDpi);
 
 } // namespace vesperon::layout

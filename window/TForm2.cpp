@@ -4,6 +4,7 @@
 #include "IntegerText.h"
 #include "TimeArithmetic.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace vesperon {
@@ -15,12 +16,29 @@ constexpr Interval kDesignTimerInterval = 1'000;
 constexpr std::int32_t kSetTimeItem = 0;
 constexpr std::int32_t kSetDelayItem = 1;
 constexpr char16_t kBackspace = 8;
+
+template <typename... Cases>
+struct Overloaded : Cases... {
+    using Cases::operator()...;
+};
+template <typename... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 } // namespace
 
 TForm2::TForm2(TForm2Services services)
     : Timer1("Timer1", services.timers, false, kDesignTimerInterval),
       Timer2("Timer2", services.timers, true, kDesignTimerInterval),
-      services_(services) {
+      services_(services),
+      controls_{&Label1,  &Label2,  &Label3,  &Label4,  &Label5,       &Label6,       &Label7,       &Label8,
+                &Label22, &Label23, &Label19, &Label20, &Label25,      &RadioGroup1,  &RadioButton1, &RadioButton2,
+                &RadioGroup2, &DateTimePicker1, &Edit1, &Edit2, &Edit3, &Panel1, &Label9, &Label10, &Label11,
+                &Label12, &Label13, &Label14, &Label15, &Label16, &Label17, &Label18, &Button1, &Button2,
+                &DateTimePicker2},
+      clicks_{{{&Button1, &TForm2::Button1Click},
+               {&Button2, &TForm2::Button2Click},
+               {&RadioGroup2, &TForm2::RadioGroup2Click},
+               {&TrayIcon1, &TForm2::TrayIcon1Click}}},
+      keyPresses_{{{&Edit1, &TForm2::Edit1KeyPress}}} {
     RadioButton1.JoinGroup({&RadioButton1, &RadioButton2});
     RadioButton2.JoinGroup({&RadioButton1, &RadioButton2});
     Timer1.SetOnTimer([this] { DispatchEvent([this] { Timer1Timer(Timer1); }); });
@@ -29,6 +47,72 @@ TForm2::TForm2(TForm2Services services)
 
 TForm2::~TForm2() {
     if (Form2 == this) Form2 = nullptr;
+}
+
+TControl* TForm2::Control(std::string_view name) const {
+    const layout::ControlRow* row = layout::Find(name);
+    return row == nullptr ? nullptr : controls_.at(layout::IndexOf(*row));
+}
+
+TControl& TForm2::Control(const layout::ControlRow& row) const {
+    return *controls_.at(layout::IndexOf(row));
+}
+
+const TForm2::ClickBinding* TForm2::ClickOf(const TObject& source) const noexcept {
+    const auto found = std::ranges::find(clicks_, &source, &ClickBinding::source);
+    return found == clicks_.end() ? nullptr : &*found;
+}
+
+const TForm2::KeyBinding* TForm2::KeyPressOf(const TObject& source) const noexcept {
+    const auto found = std::ranges::find(keyPresses_, &source, &KeyBinding::source);
+    return found == keyPresses_.end() ? nullptr : &*found;
+}
+
+bool TForm2::TakesKeyPresses(const TObject& source) const noexcept {
+    return KeyPressOf(source) != nullptr;
+}
+
+char16_t TForm2::Input(TObject& source, const UserInput& input) noexcept {
+    const auto click = [this, &source] {
+        if (const ClickBinding* binding = ClickOf(source)) {
+            DispatchEvent([this, binding, &source] { (this->*binding->handler)(source); });
+        }
+    };
+    return std::visit(
+        Overloaded{
+            [&](const user::Click&) -> char16_t {
+                click();
+                return 0;
+            },
+            [&](const user::Check&) -> char16_t {
+                if (auto* button = dynamic_cast<TRadioButton*>(&source)) button->SetCheckedByUser();
+                return 0;
+            },
+            [&](const user::ChooseItem& chosen) -> char16_t {
+                // The radio group's click is a change of the chosen item.
+                auto* group = dynamic_cast<TRadioGroup*>(&source);
+                if (group != nullptr && group->ChooseItemByUser(chosen.index)) click();
+                return 0;
+            },
+            [&](const user::EditText& edited) -> char16_t {
+                if (auto* field = dynamic_cast<TEdit*>(&source)) field->SetTextByUser(edited.text);
+                return 0;
+            },
+            [&](const user::PickValue& picked) -> char16_t {
+                if (auto* picker = dynamic_cast<TDateTimePicker*>(&source)) {
+                    DispatchEvent([picker, &picked] { picker->EditByUser(picked.value); });
+                }
+                return 0;
+            },
+            [&](const user::KeyPress& pressed) -> char16_t {
+                char16_t key = pressed.key;
+                if (const KeyBinding* binding = KeyPressOf(source)) {
+                    DispatchEvent([this, binding, &source, &key] { (this->*binding->handler)(source, key); });
+                }
+                return key;
+            },
+        },
+        input);
 }
 
 void TForm2::ReportFailure(const std::exception& failure) noexcept {

@@ -3,8 +3,10 @@
 #include "Controls.h"
 #include "Services.h"
 
+#include <array>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 namespace vesperon {
 
@@ -26,45 +28,45 @@ public:
     explicit TForm2(TForm2Services services);
     ~TForm2() override;
 
-    TLabel Label1{"Label1", "Vesperon 2"};
-    TLabel Label2{"Label2", "Select the action you want to perform :"};
-    TRadioGroup RadioGroup1{"RadioGroup1", "Select", {}};
-    TRadioButton RadioButton1{"RadioButton1", "Shutdown", true};
-    TRadioButton RadioButton2{"RadioButton2", "Restart", false};
-    TLabel Label3{"Label3", "Select the trigger you want to use :"};
-    TRadioGroup RadioGroup2{"RadioGroup2", "Select", {"Set Time", "Set Delay"}};
-    TDateTimePicker DateTimePicker1{"DateTimePicker1", PickerKind::Time, kPickerDesignValue};
-    TLabel Label4{"Label4", "Select a date and time :", false};
-    TEdit Edit1{"Edit1", "0", false};
-    TLabel Label5{"Label5", "Set shutdown delay in hours, minutes and seconds :", false};
-    TEdit Edit2{"Edit2", "0", false};
-    TEdit Edit3{"Edit3", "0", false};
-    TLabel Label6{"Label6", "H", false};
-    TLabel Label7{"Label7", "M", false};
-    TLabel Label8{"Label8", "S", false};
-    TPanel Panel1{"Panel1"};
-    TLabel Label9{"Label9", "Compact Help"};
-    TLabel Label10{"Label10", "select action : "};
-    TLabel Label11{"Label11", "Shutdown : Shuts down the computer."};
-    TLabel Label12{"Label12", "Restart : Restarts the computer."};
-    TLabel Label13{"Label13", "Select trigger : "};
-    TLabel Label14{"Label14", "Set Time : Set a time to perform shutdown."};
-    TLabel Label15{"Label15", "Set Delay : Set a delay to perform shutdown."};
-    TLabel Label16{"Label16", "H : Hours"};
-    TLabel Label17{"Label17", "M : Minutes"};
-    TLabel Label18{"Label18", "S : Seconds"};
+    TLabel Label1{layout::Row("Label1")};
+    TLabel Label2{layout::Row("Label2")};
+    TRadioGroup RadioGroup1{layout::Row("RadioGroup1")};
+    TRadioButton RadioButton1{layout::Row("RadioButton1")};
+    TRadioButton RadioButton2{layout::Row("RadioButton2")};
+    TLabel Label3{layout::Row("Label3")};
+    TRadioGroup RadioGroup2{layout::Row("RadioGroup2")};
+    TDateTimePicker DateTimePicker1{layout::Row("DateTimePicker1"), kPickerDesignValue};
+    TLabel Label4{layout::Row("Label4")};
+    TEdit Edit1{layout::Row("Edit1")};
+    TLabel Label5{layout::Row("Label5")};
+    TEdit Edit2{layout::Row("Edit2")};
+    TEdit Edit3{layout::Row("Edit3")};
+    TLabel Label6{layout::Row("Label6")};
+    TLabel Label7{layout::Row("Label7")};
+    TLabel Label8{layout::Row("Label8")};
+    TPanel Panel1{layout::Row("Panel1")};
+    TLabel Label9{layout::Row("Label9")};
+    TLabel Label10{layout::Row("Label10")};
+    TLabel Label11{layout::Row("Label11")};
+    TLabel Label12{layout::Row("Label12")};
+    TLabel Label13{layout::Row("Label13")};
+    TLabel Label14{layout::Row("Label14")};
+    TLabel Label15{layout::Row("Label15")};
+    TLabel Label16{layout::Row("Label16")};
+    TLabel Label17{layout::Row("Label17")};
+    TLabel Label18{layout::Row("Label18")};
     TXPManifest XPManifest1;
-    TButton Button1{"Button1", "Activate"};
+    TButton Button1{layout::Row("Button1")};
     TTrayIcon TrayIcon1{"TrayIcon1", "Vesperon"};
-    TLabel Label22{"Label22", "Time Left : "};
-    TButton Button2{"Button2", "Cancel"};
-    TLabel Label23{"Label23", "Not Selected"};
-    TLabel Label19{"Label19", "Status :"};
-    TLabel Label20{"Label20", "Not Active"};
-    TLabel Label25{"Label25", "0", false};
+    TLabel Label22{layout::Row("Label22")};
+    TButton Button2{layout::Row("Button2")};
+    TLabel Label23{layout::Row("Label23")};
+    TLabel Label19{layout::Row("Label19")};
+    TLabel Label20{layout::Row("Label20")};
+    TLabel Label25{layout::Row("Label25")};
     TTimer Timer1;
     TTimer Timer2;
-    TDateTimePicker DateTimePicker2{"DateTimePicker2", PickerKind::Date, kPickerDesignValue};
+    TDateTimePicker DateTimePicker2{layout::Row("DateTimePicker2"), kPickerDesignValue};
 
     void RadioGroup2Click(TObject& Sender);
     void Button1Click(TObject& Sender);
@@ -76,6 +78,20 @@ public:
 
     // Ends the window: the timers stop first, so nothing fires after it.
     void Close();
+
+    // The control a row of the layout table describes, by its name;
+    // nullptr when the window has none.
+    TControl* Control(std::string_view name) const;
+    TControl& Control(const layout::ControlRow& row) const;
+
+    // The one entry point for what the user does to a control or the tray
+    // icon: edits go into the model, and an event with a handler goes to
+    // it through DispatchEvent. For a key press, the result is the
+    // character to let into the field (0 for none); otherwise 0.
+    char16_t Input(TObject& source, const UserInput& input) noexcept;
+    // Whether key presses on this control go to a handler before the
+    // control takes them.
+    bool TakesKeyPresses(const TObject& source) const noexcept;
 
     // The one place every event passes through: a failure that escapes the
     // handler is shown in the error report and the program goes on.
@@ -93,11 +109,25 @@ public:
     static constexpr Moment kPickerDesignValue = 39360.83667215278;
 
 private:
+    struct ClickBinding {
+        TObject* source;
+        void (TForm2::*handler)(TObject& Sender);
+    };
+    struct KeyBinding {
+        TObject* source;
+        void (TForm2::*handler)(TObject& Sender, char16_t& Key);
+    };
+    const ClickBinding* ClickOf(const TObject& source) const noexcept;
+    const KeyBinding* KeyPressOf(const TObject& source) const noexcept;
+
     void ShowTimeGroup(bool shown);
     void ShowDelayGroup(bool shown);
     void ArmTimer1(Interval interval);
 
     TForm2Services services_;
+    std::vector<TControl*> controls_;        // in the layout table's order
+    std::array<ClickBinding, 4> clicks_;     // the events with handlers
+    std::array<KeyBinding, 1> keyPresses_;
 };
 
 // The program's main window, once it is created.

@@ -30,28 +30,20 @@ struct User {
     FormFixture& fx;
 
     TForm2& form() { return *fx.form; }
-    void ChooseTrigger(std::int32_t item) {
-        form().RadioGroup2.SetItemIndexByUser(item);
-        form().DispatchEvent([this] { form().RadioGroup2Click(form().RadioGroup2); });
-    }
-    void Activate() {
-        form().DispatchEvent([this] { form().Button1Click(form().Button1); });
-    }
+    void ChooseTrigger(std::int32_t item) { form().Input(form().RadioGroup2, user::ChooseItem{item}); }
+    void Activate() { form().Input(form().Button1, user::Click{}); }
     void SetDelay(const char* h, const char* m, const char* s) {
         ChooseTrigger(1);
-        form().Edit1.SetTextByUser(h);
-        form().Edit2.SetTextByUser(m);
-        form().Edit3.SetTextByUser(s);
+        form().Input(form().Edit1, user::EditText{h});
+        form().Input(form().Edit2, user::EditText{m});
+        form().Input(form().Edit3, user::EditText{s});
     }
     void PickMoment(Moment target) {
         ChooseTrigger(0);
-        form().DateTimePicker2.SetShownPartByUser(target);
-        form().DateTimePicker1.SetShownPartByUser(target);
+        form().Input(form().DateTimePicker2, user::PickValue{target});
+        form().Input(form().DateTimePicker1, user::PickValue{target});
     }
-    char16_t Type(char16_t key) {
-        form().DispatchEvent([this, &key] { form().Edit1KeyPress(form().Edit1, key); });
-        return key;
-    }
+    char16_t Type(char16_t key) { return form().Input(form().Edit1, user::KeyPress{key}); }
 };
 
 class Window : public ::testing::Test, protected User {
@@ -133,6 +125,129 @@ TEST_F(Window, ModelMatchesTheLayoutTable) {
     EXPECT_EQ(layout::Find("RadioGroup2")->items[0], form().RadioGroup2.Items()[0]);
     EXPECT_EQ(layout::Find("RadioGroup2")->items[1], form().RadioGroup2.Items()[1]);
     EXPECT_EQ(layout::Controls().size(), 35u);
+}
+
+TEST_F(Window, KnowsEveryControlOfTheTableByName) {
+    for (const layout::ControlRow& row : layout::Controls()) {
+        TControl& control = form().Control(row);
+        EXPECT_EQ(control.Name(), row.name);
+        EXPECT_EQ(form().Control(row.name), &control) << row.name;
+    }
+    EXPECT_EQ(form().Control("Label24"), nullptr);
+    EXPECT_EQ(form().Control("TrayIcon1"), nullptr) << "the tray icon has no place in the window";
+}
+
+// ---- The one entry point for user input ------------------------------------------
+
+TEST_F(Window, ChoosingTheItemAlreadyChosenIsNoClick) {
+    ChooseTrigger(0);
+    const Moment filled = form().DateTimePicker1.DateTime();
+    int told = 0;
+    form().RadioGroup2.SetChangedObserver([&told] { ++told; });
+    fx.time.Advance(3 * 3'600 * kSecond);
+    ChooseTrigger(0); // no click: the pickers are not filled again
+    EXPECT_DOUBLE_EQ(form().DateTimePicker1.DateTime(), filled);
+    EXPECT_EQ(told, 1) << "the widgets are told what the group holds";
+    ChooseTrigger(1);
+    ExpectShown(DelayGroup(form()), true);
+}
+
+TEST_F(Window, KeyPressesGoToTheirHandlerOnly) {
+    struct Case {
+        TEdit& field;
+        char16_t key;
+        char16_t letThrough;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {form().Edit1, u'7', u'7', 0},
+        {form().Edit1, u'\b', u'\b', 0},
+        {form().Edit1, u'x', 0, 1},
+        {form().Edit2, u'x', u'x', 0}, // no key handler: the field takes it as typed
+        {form().Edit3, u'\r', u'\r', 0},
+    };
+    for (const Case& c : cases) {
+        fx.dialogs.messages.clear();
+        EXPECT_EQ(form().Input(c.field, user::KeyPress{c.key}), c.letThrough) << c.field.Name();
+        EXPECT_EQ(fx.dialogs.messages.size(), c.messages) << c.field.Name();
+        EXPECT_EQ(form().TakesKeyPresses(c.field), &c.field == &form().Edit1);
+    }
+}
+
+TEST_F(Window, InputOfTheWrongKindForAControlChangesNothing) {
+    form().Input(form().Label20, user::EditText{"typed"});
+    form().Input(form().Edit1, user::ChooseItem{1});
+    form().Input(form().Panel1, user::Click{});
+    form().Input(form().RadioGroup2, user::PickValue{At(kDay, 1, 0, 0)});
+    EXPECT_EQ(form().Label20.Caption(), "Not Active");
+    EXPECT_EQ(form().RadioGroup2.ItemIndex(), -1);
+    EXPECT_TRUE(fx.dialogs.errors.empty());
+    EXPECT_EQ(form().Input(form().Label23, user::KeyPress{u'x'}), u'x');
+}
+
+TEST_F(Window, APickedValueIsShownAsTheModelTookIt) {
+    ChooseTrigger(0);
+    TDateTimePicker& date = form().DateTimePicker2;
+    date.SetDateTime(kDay); // midnight: the day 0 would make it the value 0
+    const Moment before = date.DateTime();
+    int told = 0;
+    date.SetChangedObserver([&told] { ++told; });
+
+    form().Input(date, user::PickValue{0.0}); // refused: the widget shows the old value again
+    EXPECT_DOUBLE_EQ(date.DateTime(), before);
+    EXPECT_EQ(told, 1);
+    ASSERT_EQ(fx.dialogs.errors.size(), 1u);
+    EXPECT_EQ(fx.dialogs.errors[0], "You must be in ShowCheckbox mode to set to this date.");
+
+    form().Input(date, user::PickValue{At(kDay + 120, 3, 0, 0)});
+    EXPECT_DOUBLE_EQ(date.DateTime(), WithDateOf(kDay + 120, before));
+    EXPECT_EQ(told, 2);
+}
+
+// ---- What the table tells both front ends -------------------------------------------
+
+TEST(Layout, TabOrderAndRadioPairs) {
+    std::vector<std::string_view> names;
+    for (const layout::ControlRow* row : layout::InTabOrder()) names.push_back(row->name);
+    EXPECT_EQ(names, (std::vector<std::string_view>{"RadioGroup1", "RadioButton1", "RadioButton2", "RadioGroup2",
+                                                    "DateTimePicker1", "Edit1", "Edit2", "Edit3", "Panel1",
+                                                    "Button1", "Button2", "DateTimePicker2"}));
+    for (const layout::ControlRow& row : layout::Controls()) {
+        EXPECT_EQ(layout::JoinsPreviousGroup(row), row.name == "RadioButton2") << row.name;
+    }
+    EXPECT_EQ(layout::ParentOf(layout::Row("Label9")), &layout::Row("Panel1"));
+    EXPECT_EQ(layout::ParentOf(layout::Row("Panel1")), nullptr);
+    EXPECT_THROW(layout::Row("Label24"), Error);
+}
+
+TEST(Layout, RadioGroupItemsShareTheRoomBelowTheCaption) {
+    struct Case {
+        int dpi, width, height, lineHeight;
+        std::size_t item;
+        layout::Rect place;
+    };
+    const Case cases[] = {
+        {96, 132, 89, 13, 0, {8, 14, 122, 35}},
+        {96, 132, 89, 13, 1, {8, 49, 122, 35}},
+        {96, 132, 90, 13, 0, {8, 14, 122, 36}},  // an even room
+        {96, 132, 88, 13, 1, {8, 49, 122, 35}},  // the odd pixel splits above
+        {144, 198, 134, 20, 0, {12, 21, 183, 54}},
+        {144, 198, 134, 20, 1, {12, 75, 183, 54}},
+    };
+    const layout::ControlRow& group = layout::Row("RadioGroup2");
+    EXPECT_EQ(layout::ItemCount(group), 2u);
+    for (const Case& c : cases) {
+        EXPECT_EQ(layout::ItemPlace(group, c.item, c.width, c.height, c.lineHeight, c.dpi), c.place)
+            << c.dpi << " dpi, " << c.height << " high, item " << c.item;
+    }
+    EXPECT_EQ(layout::ItemCount(layout::Row("RadioGroup1")), 0u);
+}
+
+TEST(Layout, ScalesLikeTheWindowSystem) {
+    const std::array<std::array<int, 3>, 6> cases{{
+        {13, 96, 13}, {13, 144, 20}, {8, 120, 10}, {-13, 144, -20}, {0, 192, 0}, {513, 192, 1026},
+    }};
+    for (const auto& [design, dpi, pixels] : cases) EXPECT_EQ(layout::Scaled(design, dpi), pixels) << design << " at " << dpi;
 }
 
 // ---- Trigger choice ---------------------------------------------------------
@@ -361,7 +476,7 @@ TEST_F(Window, SetTimeRefusesMomentsPassedOrOutOfRange) {
 // ---- Firing -------------------------------------------------------------------
 
 TEST_F(Window, RestartAsksForARebootNeverAPowerOff) {
-    form().RadioButton2.SetCheckedByUser();
+    form().Input(form().RadioButton2, user::Check{});
     EXPECT_FALSE(form().RadioButton1.Checked());
     SetDelay("0", "0", "3");
     Activate();
@@ -374,7 +489,7 @@ TEST_F(Window, ClosingWhileArmedMakesNoRequest) {
     SetDelay("0", "0", "5");
     Activate();
     fx.time.Advance(2 * kSecond);
-    form().DispatchEvent([this] { form().Button2Click(form().Button2); });
+    form().Input(form().Button2, user::Click{});
     EXPECT_EQ(fx.host.closes, 1);
     fx.time.Advance(60 * kSecond);
     EXPECT_EQ(Requests(), 0u);
@@ -479,7 +594,7 @@ TEST_F(Window, HoursFieldTakesOnlyDigitsAndBackspace) {
 }
 
 TEST_F(Window, TrayClickTogglesTheMainWindow) {
-    auto click = [this] { form().DispatchEvent([this] { form().TrayIcon1Click(form().TrayIcon1); }); };
+    auto click = [this] { form().Input(form().TrayIcon1, user::Click{}); };
     ASSERT_TRUE(fx.host.shown);
     click();
     EXPECT_FALSE(fx.host.shown);
@@ -493,7 +608,7 @@ TEST_F(Window, TrayClickTogglesTheMainWindow) {
 // ---- Controls ------------------------------------------------------------------------
 
 TEST(Picker, DateAndTimeAssignmentsKeepTheOtherPart) {
-    TDateTimePicker picker("DateTimePicker1", PickerKind::Time, At(kDay, 20, 4, 48));
+    TDateTimePicker picker(layout::Row("DateTimePicker1"), At(kDay, 20, 4, 48));
     picker.SetDate(At(kDay + 3, 1, 2, 3));
     EXPECT_DOUBLE_EQ(picker.DateTime(), At(kDay + 3, 20, 4, 48));
     picker.SetTime(At(kDay - 40, 6, 30, 0));
@@ -501,13 +616,13 @@ TEST(Picker, DateAndTimeAssignmentsKeepTheOtherPart) {
     picker.SetShownPartByUser(At(kDay + 9, 7, 0, 0)); // a time picker edits only the time
     EXPECT_DOUBLE_EQ(picker.DateTime(), At(kDay + 3, 7, 0, 0));
 
-    TDateTimePicker datePicker("DateTimePicker2", PickerKind::Date, At(kDay, 20, 0, 0));
+    TDateTimePicker datePicker(layout::Row("DateTimePicker2"), At(kDay, 20, 0, 0));
     datePicker.SetShownPartByUser(At(kDay + 9, 7, 0, 0)); // a date picker edits only the date
     EXPECT_DOUBLE_EQ(datePicker.DateTime(), At(kDay + 9, 20, 0, 0));
 }
 
 TEST(Picker, RefusesTheValueZero) {
-    TDateTimePicker picker("DateTimePicker2", PickerKind::Date, At(kDay, 0, 0, 0));
+    TDateTimePicker picker(layout::Row("DateTimePicker2"), At(kDay, 0, 0, 0));
     try {
         picker.SetDate(0.0);
         FAIL() << "zero taken";
