@@ -29,23 +29,6 @@ QString NameOf(std::string_view name) {
     return ToQString(name);
 }
 
-// Every control of the form that has a place in the window.
-std::vector<TControl*> ModelControls(TForm2& f) {
-    return {&f.Label1,  &f.Label2,  &f.RadioGroup1, &f.RadioButton1, &f.RadioButton2, &f.Label3,
-            &f.RadioGroup2, &f.DateTimePicker1, &f.Label4, &f.Edit1, &f.Label5, &f.Edit2, &f.Edit3,
-            &f.Label6,  &f.Label7,  &f.Label8,  &f.Panel1,  &f.Label9,  &f.Label10, &f.Label11,
-            &f.Label12, &f.Label13, &f.Label14, &f.Label15, &f.Label16, &f.Label17, &f.Label18,
-            &f.Button1, &f.Label22, &f.Button2, &f.Label23, &f.Label19, &f.Label20, &f.Label25,
-            &f.DateTimePicker2};
-}
-
-TControl* FindModel(TForm2& form, std::string_view name) {
-    for (TControl* control : ModelControls(form)) {
-        if (control->Name() == name) return control;
-    }
-    return nullptr;
-}
-
 // Removes the time zone from a time format: a time picker edits the time
 // of day only.
 QString TimeOfDayFormat(QString format) {
@@ -64,18 +47,6 @@ QString TimeOfDayFormat(QString format) {
 QString ShortDateFormat(QString format) {
     if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return format;
-}
-
-// How the window system lays out the items of a radio group in one column:
-// below the caption, sharing the height in equal rows, 8 px in.
-QRect ItemPlace(int index, int count, QSize group, int lineHeight) {
-    constexpr int kInset = 8;
-    constexpr int kSideMargins = 10;
-    constexpr int kBottomMargin = 5;
-    const int free = group.height() - lineHeight - kBottomMargin;
-    const int height = free / count;
-    const int top = lineHeight + 1 + (free % count) / 2;
-    return {kInset, top + index * height, group.width() - kSideMargins, height};
 }
 
 constexpr int kDesignLineHeight = 13;
@@ -115,14 +86,13 @@ void MainWindow::Realise() {
     move(window.left, window.top);
 
     std::vector<QLabel*> labels;
+    realised_.resize(layout::Controls().size());
     for (const ControlRow& row : layout::Controls()) {
-        QWidget* parent = row.parent.empty() ? static_cast<QWidget*>(this) : controls_.at(std::string(row.parent));
+        const ControlRow* parentRow = layout::ParentOf(row);
+        QWidget* parent = parentRow == nullptr ? static_cast<QWidget*>(this) : Of(*parentRow).widget;
         QWidget* widget = Create(row, parent);
         widget->setObjectName(NameOf(row.name));
-        if (row.font.family != window.font.family || row.font.heightPx != window.font.heightPx ||
-            row.font.style.bold || row.font.style.italic) {
-            widget->setFont(FontOf(row.font));
-        }
+        if (row.font != window.font) widget->setFont(FontOf(row.font));
         widget->move(row.left, row.top);
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             label->adjustSize(); // labels size themselves to their text
@@ -131,17 +101,18 @@ void MainWindow::Realise() {
             widget->resize(row.width, row.height);
         }
         widget->setVisible(row.visible);
-        controls_.emplace(std::string(row.name), widget);
+        Of(row).widget = widget;
     }
     // Labels are drawn on their parent's surface, beneath every control
     // with a window of its own.
     for (auto it = labels.rbegin(); it != labels.rend(); ++it) (*it)->lower();
     // Item positions depend on the group's final size.
-    for (auto& [name, buttons] : items_) {
-        QWidget* group = controls_.at(name);
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            buttons[i]->setGeometry(ItemPlace(static_cast<int>(i), static_cast<int>(buttons.size()), group->size(),
-                                              kDesignLineHeight));
+    for (const ControlRow& row : layout::Controls()) {
+        const Realised& group = Of(row);
+        for (std::size_t i = 0; i < group.items.size(); ++i) {
+            const layout::Rect place = layout::ItemPlace(row, i, group.widget->width(), group.widget->height(),
+                                                         kDesignLineHeight);
+            group.items[i]->setGeometry(place.left, place.top, place.width, place.height);
         }
     }
     SetTabOrder();
@@ -212,40 +183,40 @@ QWidget* MainWindow::CreateRadioGroup(const ControlRow& row, QWidget* parent) {
     auto* group = new QGroupBox(ToQString(row.caption), parent);
     group->setFocusPolicy(Qt::NoFocus);
     auto* exclusive = new QButtonGroup(group);
-    std::vector<QRadioButton*>& buttons = items_[std::string(row.name)];
+    Realised& realised = Of(row);
+    realised.exclusive = exclusive;
     int id = 0;
     for (std::string_view item : row.items) {
         if (item.empty()) continue;
         auto* button = new QRadioButton(ToQString(item), group);
         button->setObjectName(NameOf(row.name) + QStringLiteral(".Item") + QString::number(id));
         exclusive->addButton(button, id++);
-        buttons.push_back(button);
+        realised.items.push_back(button);
     }
-    itemGroups_.emplace(std::string(row.name), exclusive);
     return group;
 }
 
 void MainWindow::SetTabOrder() {
-    std::vector<const ControlRow*> windowed;
-    for (const ControlRow& row : layout::Controls()) {
-        if (row.tabOrder != layout::kNoTabStop && row.parent.empty()) windowed.push_back(&row);
-    }
-    std::ranges::sort(windowed, {}, &ControlRow::tabOrder);
+    const std::vector<const ControlRow*> windowed = layout::InTabOrder();
     for (std::size_t i = 1; i < windowed.size(); ++i) {
-        QWidget::setTabOrder(controls_.at(std::string(windowed[i - 1]->name)),
-                             controls_.at(std::string(windowed[i]->name)));
+        QWidget::setTabOrder(Of(*windowed[i - 1]).widget, Of(*windowed[i]).widget);
     }
 }
 
+const MainWindow::Realised* MainWindow::Of(std::string_view name) const {
+    const ControlRow* row = layout::Find(name);
+    return row == nullptr ? nullptr : &realised_[layout::IndexOf(*row)];
+}
+
 QWidget* MainWindow::Control(std::string_view name) const {
-    const auto it = controls_.find(name);
-    return it == controls_.end() ? nullptr : it->second;
+    const Realised* realised = Of(name);
+    return realised == nullptr ? nullptr : realised->widget;
 }
 
 const std::vector<QRadioButton*>& MainWindow::Items(std::string_view radioGroup) const {
     static const std::vector<QRadioButton*> kNone;
-    const auto it = items_.find(radioGroup);
-    return it == items_.end() ? kNone : it->second;
+    const Realised* realised = Of(radioGroup);
+    return realised == nullptr ? kNone : realised->items;
 }
 
 // --- binding ---------------------------------------------------------------
@@ -254,23 +225,21 @@ void MainWindow::Bind(TForm2& form) {
     Unbind();
     form_ = &form;
     for (const ControlRow& row : layout::Controls()) {
-        TControl* model = FindModel(form, row.name);
-        QWidget* widget = Control(row.name);
-        if (model == nullptr || widget == nullptr) continue;
+        TControl& model = form.Control(row);
+        QWidget* widget = Of(row).widget;
         switch (row.kind) {
-        case ControlKind::Label: BindLabel(widget, *model); break;
-        case ControlKind::RadioButton: BindRadioButton(widget, *model); break;
+        case ControlKind::Label: BindLabel(widget, model); break;
+        case ControlKind::RadioButton: BindRadioButton(widget, model); break;
         case ControlKind::GroupBox:
-        case ControlKind::RadioGroup: BindRadioGroup(row.name, *model); break;
+        case ControlKind::RadioGroup: BindRadioGroup(Of(row), model); break;
         case ControlKind::TimePicker:
-        case ControlKind::DatePicker: BindPicker(widget, *model); break;
-        case ControlKind::Edit: BindEdit(widget, *model); break;
-        case ControlKind::Panel:
-        case ControlKind::Button: BindVisibility(widget, *model); break;
+        case ControlKind::DatePicker: BindPicker(widget, model); break;
+        case ControlKind::Edit: BindEdit(widget, model); break;
+        case ControlKind::Panel: BindVisibility(widget, model); break;
+        case ControlKind::Button: BindButton(widget, model); break;
         }
-        observed_.push_back(model);
+        observed_.push_back(&model);
     }
-    BindHandlers();
 }
 
 void MainWindow::Unbind() {
@@ -278,9 +247,8 @@ void MainWindow::Unbind() {
     connections_.clear();
     for (TControl* model : observed_) model->SetChangedObserver({});
     observed_.clear();
-    if (form_ != nullptr) {
-        if (QWidget* edit = Control("Edit1")) edit->removeEventFilter(this);
-    }
+    for (const auto& [field, model] : keyed_) field->removeEventFilter(this);
+    keyed_.clear();
     form_ = nullptr;
 }
 
@@ -327,16 +295,15 @@ void MainWindow::BindRadioButton(QWidget* widget, TControl& model) {
         // The checked button of a pair is the one Tab stops at.
         button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
         if (mirroring_ || !checked) return;
-        radio.SetCheckedByUser();
+        form_->Input(radio, user::Check{});
     }));
 }
 
-void MainWindow::BindRadioGroup(std::string_view name, TControl& model) {
+void MainWindow::BindRadioGroup(Realised& realised, TControl& model) {
     auto& group = dynamic_cast<TRadioGroup&>(model);
-    QWidget* widget = Control(name);
-    const std::vector<QRadioButton*>& buttons = Items(name);
-    const auto found = itemGroups_.find(name);
-    QButtonGroup* exclusive = found == itemGroups_.end() ? nullptr : found->second;
+    QWidget* widget = realised.widget;
+    const std::vector<QRadioButton*>& buttons = realised.items;
+    QButtonGroup* exclusive = realised.exclusive;
     auto sync = [this, widget, exclusive, &buttons, &group] {
         Mirror([&] {
             const std::int32_t index = group.ItemIndex();
@@ -355,14 +322,10 @@ void MainWindow::BindRadioGroup(std::string_view name, TControl& model) {
     };
     model.SetChangedObserver(sync);
     sync();
-    if (exclusive == nullptr || form_ == nullptr) return;
-    TForm2& form = *form_;
-    connections_.push_back(connect(exclusive, &QButtonGroup::idToggled, this, [this, &group, &form](int id, bool checked) {
+    if (exclusive == nullptr) return;
+    connections_.push_back(connect(exclusive, &QButtonGroup::idToggled, this, [this, &group](int id, bool checked) {
         if (mirroring_ || !checked) return;
-        group.SetItemIndexByUser(id);
-        if (&group == &form.RadioGroup2) {
-            form.DispatchEvent([&form] { form.RadioGroup2Click(form.RadioGroup2); });
-        }
+        form_->Input(group, user::ChooseItem{id});
     }));
 }
 
@@ -382,14 +345,10 @@ void MainWindow::BindPicker(QWidget* widget, TControl& model) {
     };
     model.SetChangedObserver(sync);
     sync();
-    if (form_ == nullptr) return;
-    TForm2& form = *form_;
     connections_.push_back(connect(editor, &QDateTimeEdit::dateTimeChanged, this,
-                                   [this, &picker, &form, sync](const QDateTime& edited) {
+                                   [this, &picker](const QDateTime& edited) {
         if (mirroring_) return;
-        form.DispatchEvent([&] { picker.SetShownPartByUser(MomentOf(edited.date(), edited.time())); });
-        // A refused value leaves the model as it was: show that again.
-        sync();
+        form_->Input(picker, user::PickValue{MomentOf(edited.date(), edited.time())});
     }));
 }
 
@@ -407,31 +366,30 @@ void MainWindow::BindEdit(QWidget* widget, TControl& model) {
     sync();
     connections_.push_back(connect(edit, &QLineEdit::textChanged, this, [this, &field](const QString& text) {
         if (mirroring_) return;
-        field.SetTextByUser(text.toStdString());
+        form_->Input(field, user::EditText{text.toStdString()});
     }));
+    if (form_->TakesKeyPresses(field)) {
+        edit->installEventFilter(this);
+        keyed_.emplace_back(edit, &field);
+    }
 }
 
-void MainWindow::BindHandlers() {
-    TForm2& form = *form_;
-    connections_.push_back(connect(static_cast<QPushButton*>(Control("Button1")), &QPushButton::clicked, this,
-                                   [&form] { form.DispatchEvent([&form] { form.Button1Click(form.Button1); }); }));
-    connections_.push_back(connect(static_cast<QPushButton*>(Control("Button2")), &QPushButton::clicked, this,
-                                   [&form] { form.DispatchEvent([&form] { form.Button2Click(form.Button2); }); }));
-    Control("Edit1")->installEventFilter(this);
+void MainWindow::BindButton(QWidget* widget, TControl& model) {
+    BindVisibility(widget, model);
+    connections_.push_back(connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+                                   [this, &model] { form_->Input(model, user::Click{}); }));
 }
 
-// Each character typed into the hours field passes its key-press handler
-// first; a character the handler discards is not inserted.
+// Each character typed into a field with a key-press handler passes the
+// handler first; a character the handler discards is not inserted.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (form_ == nullptr || event->type() != QEvent::KeyPress || watched != Control("Edit1")) {
+    const auto field = std::ranges::find(keyed_, watched, &std::pair<QObject*, TControl*>::first);
+    if (form_ == nullptr || event->type() != QEvent::KeyPress || field == keyed_.end()) {
         return QWidget::eventFilter(watched, event);
     }
     const std::optional<char16_t> typed = TypedCharacter(*static_cast<QKeyEvent*>(event));
     if (!typed) return false;
-    char16_t key = *typed;
-    TForm2& form = *form_;
-    form.DispatchEvent([&form, &key] { form.Edit1KeyPress(form.Edit1, key); });
-    return key == 0;
+    return form_->Input(*field->second, user::KeyPress{*typed}) == 0;
 }
 
 // --- the window as the handlers see it ---------------------------------------

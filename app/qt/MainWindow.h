@@ -8,8 +8,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,13 +52,22 @@ private:
     QWidget* CreateRadioGroup(const layout::ControlRow& row, QWidget* parent);
     void SetTabOrder();
 
+    // The widgets of one row of the layout table.
+    struct Realised {
+        QWidget* widget = nullptr;
+        std::vector<QRadioButton*> items; // a radio group's item buttons
+        QButtonGroup* exclusive = nullptr; // and what keeps them exclusive
+    };
+    Realised& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
+    const Realised* Of(std::string_view name) const;
+
     void BindLabel(QWidget* widget, TControl& model);
     void BindRadioButton(QWidget* widget, TControl& model);
-    void BindRadioGroup(std::string_view name, TControl& model);
+    void BindRadioGroup(Realised& group, TControl& model);
     void BindPicker(QWidget* widget, TControl& model);
     void BindEdit(QWidget* widget, TControl& model);
     void BindVisibility(QWidget* widget, TControl& model);
-    void BindHandlers();
+    void BindButton(QWidget* widget, TControl& model);
 
     // Runs a change of a widget made on behalf of the model, so that the
     // widget's own signals do not take it for an edit of the user.
@@ -72,10 +79,9 @@ private:
         mirroring_ = outer;
     }
 
-    std::map<std::string, QWidget*, std::less<>> controls_;
-    std::map<std::string, std::vector<QRadioButton*>, std::less<>> items_;
-    std::map<std::string, QButtonGroup*, std::less<>> itemGroups_;
+    std::vector<Realised> realised_; // beside the layout table's rows
     std::vector<TControl*> observed_;
+    std::vector<std::pair<QObject*, TControl*>> keyed_; // fields whose key presses go to the model
     std::vector<QMetaObject::Connection> connections_;
     std::function<void()> onClosed_;
     TForm2* form_ = nullptr;

@@ -44,7 +44,7 @@ Program::Program() {
 void Program::ShowTrayIcon() {
     TForm2& form = *form_;
     tray_ = std::make_unique<TrayIcon>(icon_, ToQString(form.TrayIcon1.Hint()), [&form] {
-        form.DispatchEvent([&form] { form.TrayIcon1Click(form.TrayIcon1); });
+        form.Input(form.TrayIcon1, user::Click{});
     });
     tray_->Show();
 }

@@ -199,7 +199,7 @@ private Q_SLOTS:
         int clicks = 0;
         qt::TrayIcon tray(QIcon(), QStringLiteral("Vesperon"), [this, &clicks] {
             ++clicks;
-            bound_->form->DispatchEvent([this] { bound_->form->TrayIcon1Click(bound_->form->TrayIcon1); });
+            bound_->form->Input(bound_->form->TrayIcon1, user::Click{});
         });
         QSystemTrayIcon& icon = tray.Icon();
         QCOMPARE(icon.toolTip(), QStringLiteral("Vesperon"));
