@@ -56,3 +56,26 @@ int DayOfWeek(const CivilTime& civil) {
 }
 
 } // namespace vesperon::win32
+
+namespace vesperon::win32 {
+
+SYSTEMTIME SystemTimeOf(Moment moment) {
+    const CivilTime civil = CivilOf(moment);
+    SYSTEMTIME value{};
+    value.wYear = static_cast<WORD>(civil.year);
+    value.wMonth = static_cast<WORD>(civil.month);
+    value.wDayOfWeek = static_cast<WORD>(DayOfWeek(civil));
+    value.wDay = static_cast<WORD>(civil.day);
+    value.wHour = static_cast<WORD>(civil.hour);
+    value.wMinute = static_cast<WORD>(civil.minute);
+    value.wSecond = static_cast<WORD>(civil.second);
+    value.wMilliseconds = static_cast<WORD>(civil.millisecond);
+    return value;
+}
+
+Moment MomentOf(const SYSTEMTIME& value) {
+    return MomentOf(CivilTime{value.wYear, value.wMonth, value.wDay, value.wHour, value.wMinute, value.wSecond,
+                              value.wMilliseconds});
+}
+
+} // namespace vesperon::win32

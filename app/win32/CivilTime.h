@@ -2,6 +2,8 @@
 
 #include "TimeArithmetic.h"
 
+#include <windows.h>
+
 #include <cstdint>
 
 namespace vesperon::win32 {
@@ -30,5 +32,13 @@ namespace vesperon::win32 {
 
 // 0 is Sunday, as SYSTEMTIME counts.
 int DayOfWeek(const CivilTime& civil);
+
+} // namespace vesperon::win32
+
+namespace vesperon::win32 {
+
+// A Moment as the clock and the date-time picker speak it, and back.
+SYSTEMTIME SystemTimeOf(Moment moment);
+Moment MomentOf(const SYSTEMTIME& value);
 
 } // namespace vesperon::win32

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FontCache.h"
 #include "Layout.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
@@ -65,36 +66,46 @@ public:
     void Close() override;
 
 private:
+    // The native side of one row of the layout table.
     struct Realised {
         const layout::ControlRow* row = nullptr;
         TControl* model = nullptr;
         HWND parent = nullptr;
-        HWND handle = nullptr;
-        std::vector<HWND> items;
+        HWND handle = nullptr;        // none for a label, which its parent paints
+        std::vector<HWND> items;      // a radio group's item buttons
         HFONT font = nullptr;
-        RECT bounds{};
-        std::wstring text;
+        RECT bounds{};                // a label's, in its parent's client area
+        std::wstring text;            // a label's, as last painted
         bool visible = false;
     };
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK Edit1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                      DWORD_PTR self);
+    // Messages (MainWindow.cpp).
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleContainer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK KeyFilterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR self);
 
+    // Native controls from the table (NativeControls.cpp).
     void CreateControl(Realised& control, HINSTANCE instance);
+    void CreateItems(Realised& group, HINSTANCE instance);
+
+    // Labels, measured and painted by their parent (PaintedLabels.cpp).
     void PlaceLabel(Realised& label);
-    void Bind(std::size_t index);
-    void Mirror(Realised& control);
     void PaintSurface(HWND parent, HDC dc) const;
     void PaintLabels(HWND parent, HDC dc) const;
+
+    // The model shown on the controls (ModelMirror.cpp).
+    void Mirror(Realised& control);
+
+    // What the user does, to the model (UserInput.cpp).
     void OnCommand(HWND from, WORD code);
     void OnPickerChanged(Realised& picker, const SYSTEMTIME& value);
-    HFONT FontFor(const layout::Font& font);
-    Realised* Find(std::string_view name);
-    const Realised* Find(std::string_view name) const;
+    char16_t OnKeyPress(HWND field, char16_t key);
+
+    Realised* Of(std::string_view name);
+    const Realised* Of(std::string_view name) const;
     Realised* FindByHandle(HWND handle, std::size_t* item);
+    const Realised* FindByHandle(HWND handle) const;
 
     int dpi_;
     std::unique_ptr<TForm2> form_;
@@ -102,8 +113,8 @@ private:
     HWND window_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    std::vector<std::pair<layout::Font, HFONT>> fonts_;
-    std::vector<Realised> controls_;
+    FontCache fonts_;
+    std::vector<Realised> controls_; // beside the layout table's rows
     HWND focusBeforeDeactivation_ = nullptr;
     bool mirroring_ = false; // our own SetWindowText must not read back as a user edit
 };

@@ -1,5 +1,7 @@
 #include "TrayIcon.h"
 
+#include "WindowProcedure.h"
+
 #include <algorithm>
 
 namespace vesperon::win32 {
@@ -17,16 +19,10 @@ TrayIcon::TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wst
                    std::function<void()> onClick)
     : shell_(shell), icon_(icon), hint_(std::move(hint)), onClick_(std::move(onClick)),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &TrayIcon::WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kTrayWindowClass;
-    RegisterClassExW(&windowClass);
+    RegisterWindowClass(instance, kTrayWindowClass, &WindowProcedure<TrayIcon, &TrayIcon::Handle>);
     // A top-level window (never shown): message-only windows miss broadcasts.
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              instance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                              instance, this);
     if (!Add()) {
         DestroyWindow(window_);
         RaiseTrayIconRefused();
@@ -36,7 +32,7 @@ TrayIcon::TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wst
 TrayIcon::~TrayIcon() {
     NOTIFYICONDATAW data = Data();
     shell_.NotifyIcon(NIM_DELETE, data);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    Detach(window_);
     DestroyWindow(window_);
 }
 
@@ -78,18 +74,15 @@ void TrayIcon::OnMouse(UINT mouseMessage) {
     }
 }
 
-LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* tray = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (tray != nullptr) {
-        if (message == kCallbackMessage && wParam == kIconId) {
-            tray->OnMouse(LOWORD(static_cast<DWORD>(lParam)));
-            return 0;
-        }
-        if (message == tray->taskbarCreated_) {
-            // The shell came back without our icon; a refusal now goes unreported.
-            tray->Add();
-            return 0;
-        }
+LRESULT TrayIcon::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kCallbackMessage && wParam == kIconId) {
+        OnMouse(LOWORD(static_cast<DWORD>(lParam)));
+        return 0;
+    }
+    if (message == taskbarCreated_) {
+        // The shell came back without our icon; a refusal now goes unreported.
+        Add();
+        return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

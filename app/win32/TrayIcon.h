@@ -56,7 +56,7 @@ public:
     UINT TaskbarCreatedMessage() const noexcept { return taskbarCreated_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     NOTIFYICONDATAW Data() const;
     bool Add();
     void OnMouse(UINT mouseMessage);

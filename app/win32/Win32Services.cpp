@@ -3,6 +3,7 @@
 #include "CivilTime.h"
 #include "SystemExit.h"
 #include "Win32Text.h"
+#include "WindowProcedure.h"
 
 #include <utility>
 
@@ -16,7 +17,7 @@ constexpr wchar_t kTimerWindowClass[] = L"VesperonTimers";
 Moment Win32Clock::Now() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    return MomentOf({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
+    return MomentOf(now);
 }
 
 std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment) {
@@ -36,18 +37,13 @@ std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment) {
 
 Win32TimerEngine::Win32TimerEngine(HINSTANCE instance, Interval longestSegment, Api api)
     : longestSegment_(longestSegment), api_(api) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &Win32TimerEngine::WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kTimerWindowClass;
-    RegisterClassExW(&windowClass); // fails harmlessly when already registered
-    window_ = CreateWindowExW(0, kTimerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    RegisterWindowClass(instance, kTimerWindowClass, &WindowProcedure<Win32TimerEngine, &Win32TimerEngine::Handle>);
+    window_ = CreateWindowExW(0, kTimerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
 }
 
 Win32TimerEngine::~Win32TimerEngine() {
     for (const auto& [id, running] : timers_) api_.killTimer(window_, static_cast<UINT_PTR>(id));
+    Detach(window_);
     DestroyWindow(window_);
 }
 
@@ -79,10 +75,9 @@ void Win32TimerEngine::Elapsed(TimerId timer) {
     if (onTick) onTick();
 }
 
-LRESULT CALLBACK Win32TimerEngine::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32TimerEngine::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) {
-        auto* engine = reinterpret_cast<Win32TimerEngine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (engine != nullptr) engine->Elapsed(static_cast<TimerId>(wParam));
+        Elapsed(static_cast<TimerId>(wParam));
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -51,7 +51,7 @@ private:
         std::size_t next = 0; // the segment now being waited for
         std::function<void()> onTick;
     };
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Elapsed(TimerId timer);
 
     Interval longestSegment_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -8,5 +10,8 @@ namespace vesperon::win32 {
 // The model holds UTF-8; the system speaks UTF-16.
 std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view text);
+
+// A window's text, as the user sees it.
+std::wstring WindowText(HWND window);
 
 } // namespace vesperon::win32

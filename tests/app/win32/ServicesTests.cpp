@@ -57,7 +57,7 @@ TEST(Win32Clock, ReadsLocalTimeToTheMillisecond) {
         SYSTEMTIME now{};
         GetLocalTime(&now);
         const Moment read = clock.Now();
-        const Moment local = MomentOf({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
+        const Moment local = MomentOf(CivilTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
         EXPECT_NEAR(read, local, 100.0 / 86'400'000.0);
         sawMilliseconds = CivilOf(read).millisecond != 0;
         Sleep(7);

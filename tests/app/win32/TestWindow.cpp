@@ -1,5 +1,7 @@
 #include "TestWindow.h"
 
+#include "WindowProcedure.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -89,26 +91,20 @@ constexpr UINT_PTR kLookTimer = 1;
 } // namespace
 
 BoxCloser::BoxCloser() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &BoxCloser::WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kCloserClass;
-    RegisterClassExW(&windowClass);
-    helper_ = CreateWindowExW(0, kCloserClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(helper_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    RegisterWindowClass(GetModuleHandleW(nullptr), kCloserClass, &WindowProcedure<BoxCloser, &BoxCloser::Handle>);
+    helper_ = CreateWindowExW(0, kCloserClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
     SetTimer(helper_, kLookTimer, 30, nullptr);
 }
 
 BoxCloser::~BoxCloser() {
     KillTimer(helper_, kLookTimer);
+    Detach(helper_);
     DestroyWindow(helper_);
 }
 
-LRESULT CALLBACK BoxCloser::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT BoxCloser::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) {
-        auto* closer = reinterpret_cast<BoxCloser*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (closer != nullptr) closer->Look();
+        Look();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -69,7 +69,7 @@ public:
     std::vector<Box> seen;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Look();
     HWND helper_ = nullptr;
 };

@@ -1,0 +1,118 @@
+// The native controls of the window, one per row of the layout table.
+#include "MainWindow.h"
+
+#include "Win32Text.h"
+
+#include <commctrl.h>
+
+namespace vesperon::win32 {
+namespace {
+
+using layout::ControlKind;
+
+constexpr wchar_t kPanelClass[] = L"TPanel";
+constexpr wchar_t kRadioGroupClass[] = L"TRadioGroup";
+constexpr int kFirstControlId = 100; // clear of IDOK and IDCANCEL, which the dialog keys send
+constexpr UINT_PTR kKeyFilterSubclass = 1;
+
+int LineHeight(HWND window, HFONT font) {
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
+} // namespace
+
+void MainWindow::CreateControl(Realised& control, HINSTANCE instance) {
+    const layout::ControlRow& row = *control.row;
+    const auto id = static_cast<INT_PTR>(kFirstControlId + (&control - controls_.data()));
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (control.visible) style |= WS_VISIBLE;
+    if (row.tabStop) style |= WS_TABSTOP;
+    // Each control starts a group of its own, except the second of a pair
+    // of radio buttons, so the arrows move between the two.
+    if (!layout::JoinsPreviousGroup(row)) style |= WS_GROUP;
+    DWORD exStyle = 0;
+    const wchar_t* windowClass = WC_BUTTONW;
+    std::wstring text = Widen(row.caption);
+    switch (row.kind) {
+    case ControlKind::GroupBox:
+        style |= BS_GROUPBOX;
+        style &= ~static_cast<DWORD>(WS_CLIPSIBLINGS); // the buttons over it draw themselves
+        break;
+    case ControlKind::RadioButton:
+        style |= BS_AUTORADIOBUTTON;
+        style &= ~static_cast<DWORD>(WS_CLIPSIBLINGS);
+        break;
+    case ControlKind::RadioGroup:
+        windowClass = kRadioGroupClass;
+        style &= ~static_cast<DWORD>(WS_TABSTOP); // its items take the focus
+        exStyle |= WS_EX_CONTROLPARENT;
+        break;
+    case ControlKind::TimePicker:
+        windowClass = DATETIMEPICK_CLASSW;
+        style |= DTS_TIMEFORMAT; // the time of day, with spin arrows
+        text.clear();
+        break;
+    case ControlKind::DatePicker:
+        windowClass = DATETIMEPICK_CLASSW;
+        style |= DTS_SHORTDATEFORMAT; // the short date, with the drop-down calendar
+        text.clear();
+        break;
+    case ControlKind::Edit:
+        windowClass = WC_EDITW;
+        style |= ES_AUTOHSCROLL | ES_LEFT;
+        exStyle |= WS_EX_CLIENTEDGE;
+        break;
+    case ControlKind::Panel:
+        windowClass = kPanelClass;
+        style |= WS_CLIPCHILDREN;
+        break;
+    case ControlKind::Button:
+        style |= BS_PUSHBUTTON;
+        break;
+    case ControlKind::Label:
+        return;
+    }
+    control.parent = window_;
+    control.handle = CreateWindowExW(exStyle, windowClass, text.c_str(), style, Scale(row.left), Scale(row.top),
+                                     Scale(row.width), Scale(row.height), window_, reinterpret_cast<HMENU>(id),
+                                     instance, this);
+    SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
+
+    if (row.kind == ControlKind::Edit) SendMessageW(control.handle, EM_SETLIMITTEXT, 0, 0); // no length limit
+    if (form_->TakesKeyPresses(*control.model)) {
+        SetWindowSubclass(control.handle, &MainWindow::KeyFilterProc, kKeyFilterSubclass,
+                          reinterpret_cast<DWORD_PTR>(this));
+    }
+    if (row.kind == ControlKind::RadioGroup) CreateItems(control, instance);
+}
+
+// The radio group's frame, then its items in one column, placed as the
+// group arranges them.
+void MainWindow::CreateItems(Realised& group, HINSTANCE instance) {
+    const layout::ControlRow& row = *group.row;
+    const std::wstring caption = Widen(row.caption);
+    const int width = Scale(row.width);
+    const int height = Scale(row.height);
+    HWND frame = CreateWindowExW(0, WC_BUTTONW, caption.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, width,
+                                 height, group.handle, nullptr, instance, nullptr);
+    SendMessageW(frame, WM_SETFONT, reinterpret_cast<WPARAM>(group.font), FALSE);
+    const int lineHeight = LineHeight(group.handle, group.font);
+    for (std::size_t i = 0; i < layout::ItemCount(row); ++i) {
+        DWORD itemStyle = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+        if (i == 0) itemStyle |= WS_GROUP | WS_TABSTOP;
+        const layout::Rect place = layout::ItemPlace(row, i, width, height, lineHeight, dpi_);
+        HWND item = CreateWindowExW(0, WC_BUTTONW, Widen(row.items[i]).c_str(), itemStyle, place.left, place.top,
+                                    place.width, place.height, group.handle,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)), instance, nullptr);
+        SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(group.font), FALSE);
+        group.items.push_back(item);
+    }
+}
+
+} // namespace vesperon::win32

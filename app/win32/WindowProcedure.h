@@ -1,0 +1,40 @@
+#pragma once
+
+#include <windows.h>
+
+namespace vesperon::win32 {
+
+// The window procedure of every window class of the program: a window
+// hands its messages to the C++ object given as the last argument of
+// CreateWindowEx, kept in the window's user data. Messages before that
+// (and after Detach) go to the default procedure.
+template <typename Owner, LRESULT (Owner::*Handle)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* owner = reinterpret_cast<Owner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (owner == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    return (owner->*Handle)(window, message, wParam, lParam);
+}
+
+// Stops a window handing its messages to its object, before the object goes.
+inline void Detach(HWND window) {
+    if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+}
+
+// Registers a window class; registering it again, for a second object of
+// the same kind, fails harmlessly.
+inline void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HBRUSH background = nullptr) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);
+}
+
+} // namespace vesperon::win32
