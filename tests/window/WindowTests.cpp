@@ -1,5 +1,6 @@
 #include "Fakes.h"
 #include "Layout.h"
+#include "Moments.h"
 #include "TForm2.h"
 #include "TimeArithmetic.h"
 
@@ -20,9 +21,7 @@ using testing::FormFixture;
 constexpr double kDay = 39360.0; // 5 October 2007
 constexpr std::int64_t kSecond = 1'000;
 
-double At(double day, int h, int m, int s, int ms = 0) {
-    return day + (h * 3'600'000.0 + m * 60'000.0 + s * 1'000.0 + ms) / 86'400'000.0;
-}
+using testing::At;
 
 // A user at the window: every event goes through the window's dispatch
 // point, as the front ends send it.

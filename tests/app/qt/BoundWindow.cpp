@@ -22,10 +22,6 @@ BoundWindow::~BoundWindow() {
     form.reset();
 }
 
-Moment At(double day, int h, int m, int s, int ms) {
-    return day + (h * 3'600'000.0 + m * 60'000.0 + s * 1'000.0 + ms) / 86'400'000.0;
-}
-
 SeenBox WhileBoxOpen(const std::function<void()>& open) {
     SeenBox seen;
     QTimer poll;

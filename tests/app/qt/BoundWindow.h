@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Fakes.h"
 #include "MainWindow.h"
+#include "Moments.h"
 #include "TForm2.h"
 #include "VirtualTime.h"
 
@@ -37,8 +38,6 @@ struct BoundWindow {
     int closes = 0;
 };
 
-// 5 October 2007 plus a day count, at h:m:s.ms.
-Moment At(double day, int h, int m, int s, int ms = 0);
 inline constexpr double kSomeDay = 39360.0 + 100.0;
 
 // What a modal box showed, read while it was open, before OK dismissed it.

@@ -22,10 +22,6 @@ using vesperon::testing::BoundWindow;
 
 namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString CaptionOf(QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
@@ -80,7 +76,7 @@ private Q_SLOTS:
 
     void control_data() {
         QTest::addColumn<QString>("name");
-        for (const layout::ControlRow& row : layout::Controls()) QTest::newRow(row.name.data()) << Q(row.name);
+        for (const layout::ControlRow& row : layout::Controls()) QTest::newRow(row.name.data()) << qt::ToQString(row.name);
     }
     void control() {
         QFETCH(QString, name);
@@ -102,14 +98,14 @@ private Q_SLOTS:
         }
 
         if (row.kind != layout::ControlKind::TimePicker && row.kind != layout::ControlKind::DatePicker) {
-            QCOMPARE(CaptionOf(widget), Q(row.caption));
+            QCOMPARE(CaptionOf(widget), qt::ToQString(row.caption));
         }
         QCOMPARE(widget->isVisibleTo(&Window()), row.visible);
         if (auto* radio = qobject_cast<QRadioButton*>(widget)) QCOMPARE(radio->isChecked(), row.checked);
 
         // The font asked for; the system may substitute a missing family.
         const QFont font = widget->font();
-        QCOMPARE(font.family(), Q(row.font.family));
+        QCOMPARE(font.family(), qt::ToQString(row.font.family));
         QCOMPARE(font.pixelSize(), row.font.heightPx);
         QCOMPARE(font.bold(), row.font.style.bold);
         QCOMPARE(font.italic(), row.font.style.italic);
@@ -172,7 +168,7 @@ private Q_SLOTS:
         }
         std::ranges::sort(rows, {}, &layout::ControlRow::tabOrder);
         QStringList expected;
-        for (const layout::ControlRow* row : rows) expected << Q(row->name);
+        for (const layout::ControlRow* row : rows) expected << qt::ToQString(row->name);
 
         QStringList chain;
         QWidget* w = &Window();
@@ -191,7 +187,7 @@ private Q_SLOTS:
     void startingView() {
         QStringList shown;
         for (const layout::ControlRow& row : layout::Controls()) {
-            if (row.parent.empty() && bound_->window.Control(row.name)->isVisible()) shown << Q(row.name);
+            if (row.parent.empty() && bound_->window.Control(row.name)->isVisible()) shown << qt::ToQString(row.name);
         }
         QCOMPARE(shown, (QStringList{"Label1", "Label2", "Label3", "Label22", "Label23", "Label19", "Label20",
                                      "RadioGroup1", "RadioButton1", "RadioButton2", "RadioGroup2", "Panel1",

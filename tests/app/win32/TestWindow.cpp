@@ -1,5 +1,6 @@
 #include "TestWindow.h"
 
+#include "Moments.h"
 #include "WindowProcedure.h"
 
 #include <commctrl.h>
@@ -172,5 +173,7 @@ void WindowFixture::Type(std::string_view field, std::wstring_view keys) {
     for (wchar_t key : keys) SendMessageW(edit, WM_CHAR, key, 0);
     Pump(Main());
 }
+
+RealWindow::RealWindow() : fx(vesperon::testing::At(kDay, 12, 0, 0, 250)) {}
 
 } // namespace vesperon::win32::testing

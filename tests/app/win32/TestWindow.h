@@ -5,6 +5,7 @@
 #include "TrayIcon.h"
 #include "Win32Services.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <memory>
@@ -96,6 +97,16 @@ public:
     vesperon::testing::RecordingSystemExit power;
     RecordingShell shell;
     std::unique_ptr<MainWindow> window;
+};
+
+// 13 January 2008, the day the window tests run on.
+inline constexpr double kDay = 39460.0;
+
+// The real window at noon of that day.
+class RealWindow : public ::testing::Test {
+protected:
+    RealWindow();
+    WindowFixture fx;
 };
 
 RECT RectInParent(HWND control);
