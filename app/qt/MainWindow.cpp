@@ -238,7 +238,6 @@ void MainWindow::Bind(TForm2& form) {
         case ControlKind::Panel: BindVisibility(widget, model); break;
         case ControlKind::Button: BindButton(widget, model); break;
         }
-        observed_.push_back(&model);
     }
 }
 
@@ -252,45 +251,44 @@ void MainWindow::Unbind() {
     form_ = nullptr;
 }
 
+// Shows the model on its widget now and after every change of it.
+template <typename Display>
+void MainWindow::Observe(TControl& model, Display show) {
+    auto mirror = [this, show] { Mirror(show); };
+    model.SetChangedObserver(mirror);
+    mirror();
+    observed_.push_back(&model);
+}
+
 void MainWindow::BindVisibility(QWidget* widget, TControl& model) {
-    auto sync = [this, widget, &model] { Mirror([&] { widget->setVisible(model.Visible()); }); };
-    model.SetChangedObserver(sync);
-    sync();
+    Observe(model, [widget, &model] { widget->setVisible(model.Visible()); });
 }
 
 void MainWindow::BindLabel(QWidget* widget, TControl& model) {
     auto* label = static_cast<QLabel*>(widget);
     auto& caption = dynamic_cast<TLabel&>(model);
-    auto sync = [this, label, &caption] {
-        Mirror([&] {
-            const QString text = ToQString(caption.Caption());
-            if (label->text() != text) {
-                label->setText(text);
-                label->adjustSize();
-            }
-            label->setVisible(caption.Visible());
-        });
-    };
-    model.SetChangedObserver(sync);
-    sync();
+    Observe(model, [label, &caption] {
+        const QString text = ToQString(caption.Caption());
+        if (label->text() != text) {
+            label->setText(text);
+            label->adjustSize();
+        }
+        label->setVisible(caption.Visible());
+    });
 }
 
 void MainWindow::BindRadioButton(QWidget* widget, TControl& model) {
     auto* button = static_cast<QRadioButton*>(widget);
     auto& radio = dynamic_cast<TRadioButton&>(model);
-    auto sync = [this, button, &radio] {
-        Mirror([&] {
-            if (button->isChecked() != radio.Checked()) {
-                // An exclusive button cannot be unchecked on its own.
-                button->setAutoExclusive(false);
-                button->setChecked(radio.Checked());
-                button->setAutoExclusive(true);
-            }
-            button->setVisible(radio.Visible());
-        });
-    };
-    model.SetChangedObserver(sync);
-    sync();
+    Observe(model, [button, &radio] {
+        if (button->isChecked() != radio.Checked()) {
+            // An exclusive button cannot be unchecked on its own.
+            button->setAutoExclusive(false);
+            button->setChecked(radio.Checked());
+            button->setAutoExclusive(true);
+        }
+        button->setVisible(radio.Visible());
+    });
     connections_.push_back(connect(button, &QRadioButton::toggled, this, [this, button, &radio](bool checked) {
         // The checked button of a pair is the one Tab stops at.
         button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
@@ -304,24 +302,20 @@ void MainWindow::BindRadioGroup(Realised& realised, TControl& model) {
     QWidget* widget = realised.widget;
     const std::vector<QRadioButton*>& buttons = realised.items;
     QButtonGroup* exclusive = realised.exclusive;
-    auto sync = [this, widget, exclusive, &buttons, &group] {
-        Mirror([&] {
-            const std::int32_t index = group.ItemIndex();
-            const bool none = index < 0 || static_cast<std::size_t>(index) >= buttons.size();
-            if (exclusive != nullptr && none) {
-                // "Nothing chosen" is a state an exclusive group cannot reach
-                // by itself.
-                exclusive->setExclusive(false);
-                for (QRadioButton* b : buttons) b->setChecked(false);
-                exclusive->setExclusive(true);
-            } else if (!none) {
-                buttons[static_cast<std::size_t>(index)]->setChecked(true);
-            }
-            widget->setVisible(group.Visible());
-        });
-    };
-    model.SetChangedObserver(sync);
-    sync();
+    Observe(model, [widget, exclusive, &buttons, &group] {
+        const std::int32_t index = group.ItemIndex();
+        const bool none = index < 0 || static_cast<std::size_t>(index) >= buttons.size();
+        if (exclusive != nullptr && none) {
+            // "Nothing chosen" is a state an exclusive group cannot reach
+            // by itself.
+            exclusive->setExclusive(false);
+            for (QRadioButton* b : buttons) b->setChecked(false);
+            exclusive->setExclusive(true);
+        } else if (!none) {
+            buttons[static_cast<std::size_t>(index)]->setChecked(true);
+        }
+        widget->setVisible(group.Visible());
+    });
     if (exclusive == nullptr) return;
     connections_.push_back(connect(exclusive, &QButtonGroup::idToggled, this, [this, &group](int id, bool checked) {
         if (mirroring_ || !checked) return;
@@ -332,19 +326,15 @@ void MainWindow::BindRadioGroup(Realised& realised, TControl& model) {
 void MainWindow::BindPicker(QWidget* widget, TControl& model) {
     auto* editor = static_cast<QDateTimeEdit*>(widget);
     auto& picker = dynamic_cast<TDateTimePicker&>(model);
-    auto sync = [this, editor, &picker] {
-        Mirror([&] {
-            const Moment value = picker.DateTime();
-            if (picker.Kind() == PickerKind::Time) {
-                if (editor->time() != TimeOf(value)) editor->setTime(TimeOf(value));
-            } else if (editor->date() != DateOf(value)) {
-                editor->setDate(DateOf(value));
-            }
-            editor->setVisible(picker.Visible());
-        });
-    };
-    model.SetChangedObserver(sync);
-    sync();
+    Observe(model, [editor, &picker] {
+        const Moment value = picker.DateTime();
+        if (picker.Kind() == PickerKind::Time) {
+            if (editor->time() != TimeOf(value)) editor->setTime(TimeOf(value));
+        } else if (editor->date() != DateOf(value)) {
+            editor->setDate(DateOf(value));
+        }
+        editor->setVisible(picker.Visible());
+    });
     connections_.push_back(connect(editor, &QDateTimeEdit::dateTimeChanged, this,
                                    [this, &picker](const QDateTime& edited) {
         if (mirroring_) return;
@@ -355,15 +345,11 @@ void MainWindow::BindPicker(QWidget* widget, TControl& model) {
 void MainWindow::BindEdit(QWidget* widget, TControl& model) {
     auto* edit = static_cast<QLineEdit*>(widget);
     auto& field = dynamic_cast<TEdit&>(model);
-    auto sync = [this, edit, &field] {
-        Mirror([&] {
-            const QString text = ToQString(field.Text());
-            if (edit->text() != text) edit->setText(text);
-            edit->setVisible(field.Visible());
-        });
-    };
-    model.SetChangedObserver(sync);
-    sync();
+    Observe(model, [edit, &field] {
+        const QString text = ToQString(field.Text());
+        if (edit->text() != text) edit->setText(text);
+        edit->setVisible(field.Visible());
+    });
     connections_.push_back(connect(edit, &QLineEdit::textChanged, this, [this, &field](const QString& text) {
         if (mirroring_) return;
         form_->Input(field, user::EditText{text.toStdString()});

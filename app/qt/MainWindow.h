@@ -61,6 +61,8 @@ private:
     Realised& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
     const Realised* Of(std::string_view name) const;
 
+    template <typename Display>
+    void Observe(TControl& model, Display show);
     void BindLabel(QWidget* widget, TControl& model);
     void BindRadioButton(QWidget* widget, TControl& model);
     void BindRadioGroup(Realised& group, TControl& model);
