@@ -64,19 +64,28 @@ Interval FieldDelayInterval(std::int32_t hours, std::int32_t minutes, std::int32
     return static_cast<Interval>(total);
 }
 
-Interval IntervalUntil(Moment now, Moment target) {
-    const Moment from = TruncateToSecond(now);
-    const Moment to = TruncateToSecond(target);
-    if (to <= from) {
-        throw Error("The chosen date and time has already passed", "EDelayError");
-    }
-    const std::int64_t delay = DelayBetween(from, to);
+namespace {
+
+Interval CheckedDistance(bool passed, std::int64_t delay) {
+    if (passed) throw Error("The chosen date and time has already passed", "EDelayError");
     if (delay > kLongestInterval) {
         throw Error("The chosen date and time is too far ahead: it must lie at most 49 days, "
                     "17 hours, 2 minutes and 47 seconds ahead",
                     "EDelayError");
     }
     return static_cast<Interval>(delay);
+}
+
+} // namespace
+
+Interval IntervalUntil(Moment now, Moment target) {
+    const Moment from = TruncateToSecond(now);
+    const Moment to = TruncateToSecond(target);
+    return CheckedDistance(to <= from, to <= from ? 0 : DelayBetween(from, to));
+}
+
+Interval IntervalToDeadline(std::int64_t nowMs, std::int64_t deadlineMs) {
+    return CheckedDistance(deadlineMs <= nowMs, deadlineMs - nowMs);
 }
 
 TimeLeft SplitTimeLeft(std::int64_t ms) {

@@ -47,6 +47,11 @@ Interval FieldDelayInterval(std::int32_t hours, std::int32_t minutes, std::int32
 // or more ahead.
 Interval IntervalUntil(Moment now, Moment target);
 
+// A timer period from one instant on the wall clock to another, both in
+// milliseconds of the same count; raises a plain Error when the deadline is
+// not after now, or lies 2^32 ms or more ahead.
+Interval IntervalToDeadline(std::int64_t nowMs, std::int64_t deadlineMs);
+
 struct TimeLeft {
     std::int64_t hours = 0;
     std::int64_t minutes = 0;

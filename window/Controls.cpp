@@ -143,6 +143,14 @@ void TTimer::SetInterval(Interval interval) {
     interval_ = interval;
 }
 
+void TTimer::Restart() {
+    if (enabled_) Update(enabled_, interval_, static_cast<bool>(onTimer_));
+}
+
+std::uint64_t TTimer::Elapsed() const {
+    return running_ == ITimerEngine::kNoTimer ? 0 : engine_.Elapsed(running_);
+}
+
 void TTimer::SetOnTimer(std::function<void()> handler) {
     Update(enabled_, interval_, static_cast<bool>(handler));
     onTimer_ = std::move(handler);

@@ -157,6 +157,12 @@ public:
     void SetEnabled(bool enabled);
     void SetInterval(Interval interval);
     void SetOnTimer(std::function<void()> handler);
+    // Ends the running period and starts a new full one, even though
+    // nothing changed; raises as an assignment does when there is no timer.
+    void Restart();
+    // The milliseconds that have really passed in the running period,
+    // sleep included; 0 when the timer does not run.
+    std::uint64_t Elapsed() const;
 
 private:
     void Update(bool enabled, Interval interval, bool hasHandler);

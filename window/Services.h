@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalTime.h"
 #include "TimeArithmetic.h"
 
 #include <cstdint>
@@ -17,6 +18,11 @@ public:
     virtual ~IClock() = default;
     // The current local date and time, to the millisecond.
     virtual Moment Now() = 0;
+    // The wall clock now, as an instant.
+    virtual Instant UtcNow() = 0;
+    // The instant a local date and time names, by the system's own zone
+    // rules (dynamic rules and past changes included).
+    virtual LocalInstant InstantOf(Moment local) = 0;
 };
 
 class ITimerEngine {
@@ -26,10 +32,15 @@ public:
 
     virtual ~ITimerEngine() = default;
     // Starts a periodic timer that calls onTick every period ms (the full
-    // 32-bit range, chained where the platform timer is shorter). Returns
-    // kNoTimer when the system has no timer to give; nothing changes then.
+    // 32-bit range, chained where the platform timer is shorter), measured
+    // on a clock that counts the time the computer sleeps: a period that
+    // ends during sleep ticks on waking. Returns kNoTimer when the system
+    // has no timer to give; nothing changes then.
     virtual TimerId Start(Interval period, std::function<void()> onTick) = 0;
     virtual void Stop(TimerId timer) = 0;
+    // The milliseconds that have passed in the timer's running period, on
+    // a clock that goes on while the computer sleeps.
+    virtual std::uint64_t Elapsed(TimerId timer) const = 0;
 };
 
 // The modal message dialog: the text, no icon, one OK, centred on screen.

@@ -5,6 +5,7 @@
 #include "TimeArithmetic.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace vesperon {
@@ -146,32 +147,48 @@ void TForm2::RadioGroup2Click(TObject&) {
     }
 }
 
-// Arms Timer1 for a new period. The count of display ticks restarts with
-// the period, so the time left always counts from the interval in force;
-// an unchanged interval on a running timer leaves both alone.
-void TForm2::ArmTimer1(Interval interval) {
-    const bool periodRestarts = !Timer1.Enabled() || Timer1.GetInterval() != interval;
+// Arms Timer1. The whole seconds shown as passed restart with the period,
+// so the time left always counts from the interval in force. A delay that
+// is activated again unchanged leaves its running period alone; a chosen
+// date and time was measured from now, so it always starts a new one.
+void TForm2::ArmTimer1(Interval interval, Period period) {
+    const bool wasRunning = Timer1.Enabled();
     const Interval previous = Timer1.GetInterval();
+    const bool unchanged = wasRunning && previous == interval;
     Timer1.SetInterval(interval);
     try {
-        Timer1.SetEnabled(true);
+        if (unchanged && period == Period::AlwaysNew) {
+            Timer1.Restart();
+        } else {
+            Timer1.SetEnabled(true);
+        }
     } catch (...) {
         // The timer could not start: take the interval back, so a refused
         // activation leaves nothing changed.
         Timer1.SetInterval(previous);
         throw;
     }
-    if (periodRestarts) Label25.SetCaption("0");
+    if (!unchanged || period == Period::AlwaysNew) Label25.SetCaption("0");
+}
+
+// The instant a chosen local date and time names; its first occurrence
+// when the clocks go back over it.
+Instant TForm2::DeadlineOf(Moment local) {
+    const LocalInstant instant = services_.clock.InstantOf(local);
+    if (instant.kind == LocalInstant::Kind::Skipped) {
+        throw Error("The chosen time does not exist on that day: the clocks go forward over it", "EDelayError");
+    }
+    return instant.first;
 }
 
 void TForm2::Button1Click(TObject&) {
     if (!RadioButton1.Checked() && !RadioButton2.Checked()) return;
 
     if (DateTimePicker1.Visible()) {
-        const Moment now = services_.clock.Now();
         DateTimePicker1.SetDate(DateTimePicker2.DateTime());
-        const Moment target = DateTimePicker1.DateTime();
-        ArmTimer1(IntervalUntil(now, target));
+        const Instant deadline = DeadlineOf(TruncateToSecond(DateTimePicker1.DateTime()));
+        ArmTimer1(IntervalToDeadline(services_.clock.UtcNow(), deadline), Period::AlwaysNew);
+        deadline_ = deadline;
         Label20.SetCaption("Time Active");
     }
 
@@ -179,23 +196,47 @@ void TForm2::Button1Click(TObject&) {
         const std::int32_t hours = StrToInt(Edit1.Text());
         const std::int32_t minutes = StrToInt(Edit2.Text());
         const std::int32_t seconds = StrToInt(Edit3.Text());
-        ArmTimer1(FieldDelayInterval(hours, minutes, seconds));
+        ArmTimer1(FieldDelayInterval(hours, minutes, seconds), Period::KeepWhenUnchanged);
+        deadline_.reset(); // elapsed time: the wall clock does not move it
         Label20.SetCaption("Countdown Active");
     }
 }
 
+// A chosen date and time stays on the wall clock: when the clock or the
+// zone has changed, Timer1 is armed again for the real distance, and a
+// moment the change has put in the past is due at once.
+void TForm2::FollowWallClock() {
+    constexpr std::int64_t kClockChangeMs = 250; // more than the engines' lateness, less than anyone notices
+    const std::int64_t realLeft = *deadline_ - services_.clock.UtcNow();
+    const std::int64_t timerLeft =
+        static_cast<std::int64_t>(Timer1.GetInterval()) - static_cast<std::int64_t>(Timer1.Elapsed());
+    if (std::llabs(realLeft - timerLeft) < kClockChangeMs) return;
+    if (realLeft <= 0) {
+        Timer1Timer(Timer1);
+        return;
+    }
+    ArmTimer1(static_cast<Interval>(std::min(realLeft, kLongestInterval)), Period::AlwaysNew);
+}
+
+// The time left is read from the running period, not counted: a missed
+// tick, a stall or sleep cannot make it run behind.
 void TForm2::Timer2Timer(TObject&) {
     if (!Timer1.Enabled()) return;
-    const std::int64_t count = StrToInt(Label25.Caption());
-    const std::int64_t left = static_cast<std::int64_t>(Timer1.GetInterval()) - kMsPerSecond * count;
+    if (deadline_) {
+        FollowWallClock();
+        if (!Timer1.Enabled()) return;
+    }
+    const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
+    const std::int64_t left = static_cast<std::int64_t>(Timer1.GetInterval()) - kMsPerSecond * passed;
     Label23.SetCaption(FormatTimeLeft(SplitTimeLeft(left)));
-    Label25.SetCaption(IntToStr(count + 1));
+    Label25.SetCaption(IntToStr(passed));
 }
 
 void TForm2::Timer1Timer(TObject&) {
     // Disarm first: a slow request, or a modal box open meanwhile, must not
     // let the timer fire a second request.
     Timer1.SetEnabled(false);
+    deadline_.reset();
     if (!RadioButton1.Checked() && !RadioButton2.Checked()) return;
     const ExitFlags flags = RadioButton1.Checked() ? kShutdownFlags : kRestartFlags;
     const ExitOutcome outcome = services_.power.RequestSystemExit(flags);
@@ -230,8 +271,11 @@ void TForm2::TrayIcon1Click(TObject&) {
 }
 
 void TForm2::Close() {
+    if (closed_) return;
+    closed_ = true;
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
+    deadline_.reset();
     services_.window.Close();
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
     void TrayIcon1Click(TObject& Sender);
 
     // Ends the window: the timers stop first, so nothing fires after it.
+    // However the window goes (Cancel, its close box, the end of the
+    // session), the front end comes through here first; a second call
+    // does nothing.
     void Close();
 
     // The control a row of the layout table describes, by its name;
@@ -122,9 +126,16 @@ private:
 
     void ShowTimeGroup(bool shown);
     void ShowDelayGroup(bool shown);
-    void ArmTimer1(Interval interval);
+    enum class Period { KeepWhenUnchanged, AlwaysNew };
+    void ArmTimer1(Interval interval, Period period);
+    Instant DeadlineOf(Moment local);
+    void FollowWallClock();
 
     TForm2Services services_;
+    // While a chosen date and time is armed: the instant it names. The
+    // action stays there whatever the wall clock does.
+    std::optional<Instant> deadline_;
+    bool closed_ = false;
     std::vector<TControl*> controls_;        // in the layout table's order
     std::array<ClickBinding, 4> clicks_;     // the events with handlers
     std::array<KeyBinding, 1> keyPresses_;

@@ -4,10 +4,13 @@
 
 namespace vesperon::qt {
 
-// The local clock, to the millisecond.
+// The local clock, to the millisecond, and the zone rules of the C
+// library (tzdata, the TZ variable included).
 class QtClock final : public IClock {
 public:
     Moment Now() override;
+    Instant UtcNow() override;
+    LocalInstant InstantOf(Moment local) override;
 };
 
 } // namespace vesperon::qt

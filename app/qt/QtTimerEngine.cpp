@@ -1,74 +1,108 @@
 #include "QtTimerEngine.h"
 
-#include <QTimerEvent>
+#include <QSocketNotifier>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vesperon::qt {
+namespace {
 
-using std::chrono::ceil;
 using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+nanoseconds ClockNow() {
+    timespec now{};
+    clock_gettime(QtTimerEngine::kClock, &now);
+    return seconds(now.tv_sec) + nanoseconds(now.tv_nsec);
+}
+
+} // namespace
 
 QtTimerEngine::QtTimerEngine(milliseconds longestSegment) : longestSegment_(longestSegment) {}
 
 QtTimerEngine::~QtTimerEngine() {
-    for (const auto& [qtTimer, id] : byQtTimer_) killTimer(qtTimer);
+    for (auto& [id, running] : timers_) Release(running);
 }
 
 ITimerEngine::TimerId QtTimerEngine::Start(Interval period, std::function<void()> onTick) {
-    const Clock::time_point now = Clock::now();
-    Running running{milliseconds(period), now + milliseconds(period), 0, std::move(onTick)};
-    if (!Schedule(running, now)) return kNoTimer;
+    const int descriptor = timerfd_create(kClock, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (descriptor < 0) return kNoTimer;
+    const nanoseconds now = ClockNow();
+    Running running{milliseconds(period), now, descriptor, nullptr, std::move(onTick)};
+    if (!Schedule(running, now)) {
+        close(descriptor);
+        return kNoTimer;
+    }
     const TimerId id = nextId_++;
-    byQtTimer_.emplace(running.qtTimer, id);
+    running.notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(running.notifier, &QSocketNotifier::activated, this, [this, id] { Expired(id); });
     timers_.emplace(id, std::move(running));
     return id;
 }
 
 void QtTimerEngine::Stop(TimerId timer) {
-    const auto it = timers_.find(timer);
-    if (it == timers_.end()) return;
-    killTimer(it->second.qtTimer);
-    byQtTimer_.erase(it->second.qtTimer);
-    timers_.erase(it);
+    const auto found = timers_.find(timer);
+    if (found == timers_.end()) return;
+    Release(found->second);
+    timers_.erase(found);
 }
 
-bool QtTimerEngine::Schedule(Running& running, Clock::time_point now) {
-    // Rounded up: Qt's timers count whole milliseconds, and a tick must not
-    // come before its time.
-    const milliseconds left = std::max(milliseconds(0), ceil<milliseconds>(running.due - now));
-    // The kernel lets a long wait end late by 0.1 % of its length (up to
-    // 100 ms): a 10 s wait ends 10 ms late. So a long wait stops short of
-    // the due time, and a final short one, whose slack is a fraction of a
-    // millisecond, reaches it.
-    const milliseconds approach = left > 2 * kFinalStretch ? left - kFinalStretch : left;
-    const milliseconds segment = std::min(approach, longestSegment_);
-    running.qtTimer = startTimer(segment, Qt::PreciseTimer);
-    return running.qtTimer != 0;
+std::uint64_t QtTimerEngine::Elapsed(TimerId timer) const {
+    const auto found = timers_.find(timer);
+    if (found == timers_.end()) return 0;
+    const nanoseconds passed = std::max(ClockNow() - found->second.start, nanoseconds(0));
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(passed).count());
 }
 
-void QtTimerEngine::timerEvent(QTimerEvent* event) {
-    const auto found = byQtTimer_.find(event->timerId());
-    if (found == byQtTimer_.end()) return;
-    const TimerId id = found->second;
-    Running& running = timers_.at(id);
-    killTimer(running.qtTimer);
-    byQtTimer_.erase(found);
+int QtTimerEngine::DescriptorOf(TimerId timer) const {
+    const auto found = timers_.find(timer);
+    return found == timers_.end() ? -1 : found->second.descriptor;
+}
 
-    const Clock::time_point now = Clock::now();
-    const bool due = now >= running.due;
+void QtTimerEngine::Release(Running& running) {
+    // Stop may come from inside the notifier's own signal: it goes later.
+    running.notifier->setEnabled(false);
+    running.notifier->deleteLater();
+    close(running.descriptor);
+}
+
+bool QtTimerEngine::Schedule(const Running& running, nanoseconds now) const {
+    // Relative waits: they run on the boot-time clock all the same, and
+    // they also fire when only the wall clock is faked for a test.
+    const nanoseconds left = std::max(running.start + running.period - now, nanoseconds(1));
+    const nanoseconds segment = std::min<nanoseconds>(left, longestSegment_);
+    itimerspec wait{};
+    wait.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<seconds>(segment).count());
+    wait.it_value.tv_nsec = static_cast<long>((segment % seconds(1)).count());
+    return timerfd_settime(running.descriptor, 0, &wait, nullptr) == 0;
+}
+
+void QtTimerEngine::Expired(TimerId id) {
+    const auto found = timers_.find(id);
+    if (found == timers_.end()) return;
+    Running& running = found->second;
+    std::uint64_t expirations = 0;
+    if (read(running.descriptor, &expirations, sizeof expirations) != sizeof expirations) return;
+
+    const nanoseconds now = ClockNow();
+    const bool due = now >= running.start + running.period;
     if (due) {
-        // The next period follows on from this one's due time; periods
-        // missed under load are dropped and one tick stands for them all.
-        running.due += running.period;
-        if (running.due <= now) running.due = now + running.period;
+        // The next period follows on from this one's end; periods missed
+        // under load or in sleep are dropped and one tick stands for them.
+        running.start += running.period;
+        if (running.start + running.period <= now) running.start = now;
     }
     if (!Schedule(running, now)) {
         // No timer for the next segment: the timer ends here.
-        timers_.erase(id);
+        Release(running);
+        timers_.erase(found);
         return;
     }
-    byQtTimer_.emplace(running.qtTimer, id);
     if (!due) return;
 
     // The handler may stop this very timer, or open a modal box whose loop

@@ -5,52 +5,60 @@
 #include <QObject>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 
+class QSocketNotifier;
+
 namespace vesperon::qt {
 
-// Periodic timers on Qt's event loop. Each period is measured against the
-// monotonic clock and run as one-shot Qt::PreciseTimer segments: a period
-// longer than a Qt timer can take (an int of milliseconds) is chained from
-// several segments, the last of them short so that the kernel's slack on
-// long waits does not make the tick late, and a segment that comes due a
-// fraction early is topped up, so a tick never comes before its time.
+// Periodic timers watched by Qt's event loop, each a kernel timer on the
+// boot-time clock, which goes on while the computer sleeps: a period that
+// ends in sleep ticks on waking, and a period with sleep in it is no
+// longer for it (Qt's own timers run on a clock that stops in sleep). Each
+// period is measured against that clock and waited for in one-shot
+// relative segments: a period longer than the longest segment is chained,
+// and a segment that comes due a fraction early is topped up, so a tick
+// never comes before its time.
 class QtTimerEngine final : public QObject, public ITimerEngine {
 public:
-    using Clock = std::chrono::steady_clock;
+    static constexpr clockid_t kClock = CLOCK_BOOTTIME;
     static constexpr std::chrono::milliseconds kLongestSegment{0x7FFF'FFFF};
-    // Every period ends with a wait no longer than this (see Schedule).
-    static constexpr std::chrono::milliseconds kFinalStretch{250};
 
-    // longestSegment is the longest single Qt timer to use; tests pass a
-    // short one to see the chaining at work.
+    // longestSegment is the longest single wait; tests pass a short one to
+    // see the chaining at work.
     explicit QtTimerEngine(std::chrono::milliseconds longestSegment = kLongestSegment);
     ~QtTimerEngine() override;
+    QtTimerEngine(const QtTimerEngine&) = delete;
+    QtTimerEngine& operator=(const QtTimerEngine&) = delete;
 
     TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
+    std::uint64_t Elapsed(TimerId timer) const override;
 
     std::size_t RunningTimers() const { return timers_.size(); }
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    // The file descriptor of a running timer's kernel timer (so a test can
+    // ask the kernel which clock it runs on); -1 when there is none.
+    int DescriptorOf(TimerId timer) const;
 
 private:
     struct Running {
-        std::chrono::milliseconds period;
-        Clock::time_point due;
-        int qtTimer = 0;
+        std::chrono::nanoseconds period;
+        std::chrono::nanoseconds start; // of the running period, on kClock
+        int descriptor = -1;
+        QSocketNotifier* notifier = nullptr;
         std::function<void()> onTick;
     };
-    // Starts the Qt timer for the next segment towards `due`; false when
-    // the system has no timer to give.
-    bool Schedule(Running& running, Clock::time_point now);
+    // Arms the kernel timer for the next segment towards the period's end;
+    // false when the system refuses.
+    bool Schedule(const Running& running, std::chrono::nanoseconds now) const;
+    void Expired(TimerId timer);
+    void Release(Running& running);
 
     std::chrono::milliseconds longestSegment_;
     TimerId nextId_ = 1;
     std::map<TimerId, Running> timers_;
-    std::map<int, TimerId> byQtTimer_;
 };
 
 } // namespace vesperon::qt

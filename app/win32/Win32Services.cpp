@@ -1,10 +1,12 @@
 #include "Win32Services.h"
 
 #include "CivilTime.h"
+#include "ZoneRules.h"
 #include "SystemExit.h"
 #include "Win32Text.h"
 #include "WindowProcedure.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vesperon::win32 {
@@ -18,6 +20,26 @@ Moment Win32Clock::Now() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return MomentOf(now);
+}
+
+Instant Win32Clock::UtcNow() {
+    return CurrentInstant();
+}
+
+LocalInstant Win32Clock::InstantOf(Moment local) {
+    return InstantOfLocal(local, nullptr);
+}
+
+ULONGLONG InterruptTimeMs() {
+    // The precise interrupt time is there from Windows 10 on; before it,
+    // and under Wine, the tick count, which also counts sleep.
+    using Query = VOID(WINAPI*)(PULONGLONG);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "QueryInterruptTimePrecise")));
+    if (query == nullptr) return GetTickCount64();
+    ULONGLONG hundredNs = 0;
+    query(&hundredNs);
+    return hundredNs / 10'000;
 }
 
 std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment) {
@@ -38,7 +60,10 @@ std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment) {
 Win32TimerEngine::Win32TimerEngine(HINSTANCE instance, Interval longestSegment, Api api)
     : longestSegment_(longestSegment), api_(api) {
     RegisterWindowClass(instance, kTimerWindowClass, &WindowProcedure<Win32TimerEngine, &Win32TimerEngine::Handle>);
-    window_ = CreateWindowExW(0, kTimerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+    // A hidden top-level window: a message-only one misses the resume
+    // broadcast.
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTimerWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              instance, this);
 }
 
 Win32TimerEngine::~Win32TimerEngine() {
@@ -50,8 +75,8 @@ Win32TimerEngine::~Win32TimerEngine() {
 ITimerEngine::TimerId Win32TimerEngine::Start(Interval period, std::function<void()> onTick) {
     if (window_ == nullptr) return kNoTimer;
     const TimerId id = nextId_;
-    Running running{PeriodSegments(period, longestSegment_), 0, std::move(onTick)};
-    if (api_.setTimer(window_, static_cast<UINT_PTR>(id), running.segments.front(), nullptr) == 0) return kNoTimer;
+    Running running{period, api_.now(), std::move(onTick)};
+    if (!Schedule(id, running, running.start)) return kNoTimer;
     ++nextId_;
     timers_.emplace(id, std::move(running));
     return id;
@@ -61,26 +86,63 @@ void Win32TimerEngine::Stop(TimerId timer) {
     if (timers_.erase(timer) > 0) api_.killTimer(window_, static_cast<UINT_PTR>(timer));
 }
 
-void Win32TimerEngine::Elapsed(TimerId timer) {
+std::uint64_t Win32TimerEngine::Elapsed(TimerId timer) const {
+    const auto found = timers_.find(timer);
+    if (found == timers_.end()) return 0;
+    const ULONGLONG now = api_.now();
+    return now > found->second.start ? now - found->second.start : 0;
+}
+
+bool Win32TimerEngine::Schedule(TimerId timer, const Running& running, ULONGLONG now) {
+    const ULONGLONG end = running.start + running.period;
+    const ULONGLONG left = end > now ? end - now : 1;
+    // The first of the fewest near-equal segments the rest of the period
+    // takes: the waits stay even however the period was entered.
+    const Interval wait = PeriodSegments(static_cast<Interval>(std::min<ULONGLONG>(left, 0xFFFF'FFFF)),
+                                         longestSegment_)
+                              .front();
+    return api_.setTimer(window_, static_cast<UINT_PTR>(timer), std::max<Interval>(wait, USER_TIMER_MINIMUM),
+                         nullptr) != 0;
+}
+
+void Win32TimerEngine::Check(TimerId timer) {
     const auto found = timers_.find(timer);
     if (found == timers_.end()) return;
     Running& running = found->second;
-    const Interval waited = running.segments[running.next];
-    running.next = (running.next + 1) % running.segments.size();
-    const Interval following = running.segments[running.next];
-    if (following != waited) api_.setTimer(window_, static_cast<UINT_PTR>(timer), following, nullptr);
-    if (running.next != 0) return; // the period goes on in its next segment
+    const ULONGLONG now = api_.now();
+    const bool due = now >= running.start + running.period;
+    if (due) {
+        // The next period follows on from this one's end; periods missed
+        // under load or in sleep are dropped and one tick stands for them.
+        running.start += running.period;
+        if (running.start + running.period <= now) running.start = now;
+    }
+    if (!Schedule(timer, running, now)) {
+        // No timer for the next segment: the timer ends here.
+        timers_.erase(found);
+        return;
+    }
+    if (!due) return;
     // The handler may stop or restart this very timer: call a copy.
     const std::function<void()> onTick = running.onTick;
     if (onTick) onTick();
 }
 
 LRESULT Win32TimerEngine::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER) {
-        Elapsed(static_cast<TimerId>(wParam));
+    switch (message) {
+    case WM_TIMER:
+        Check(static_cast<TimerId>(wParam));
         return 0;
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+            std::vector<TimerId> running;
+            for (const auto& [id, timer] : timers_) running.push_back(id);
+            for (const TimerId id : running) Check(id);
+        }
+        return TRUE;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void Win32Dialogs::ShowMessage(std::string_view text) {

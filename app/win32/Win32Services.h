@@ -12,25 +12,38 @@ namespace vesperon::win32 {
 
 inline constexpr wchar_t kApplicationTitle[] = L"Vesperon";
 
-// The local clock, to the millisecond.
+// The local clock, to the millisecond, and the system's zone rules.
 class Win32Clock final : public IClock {
 public:
     Moment Now() override;
+    Instant UtcNow() override;
+    LocalInstant InstantOf(Moment local) override;
 };
+
+// Milliseconds on the interrupt-time clock, which goes on while the
+// computer sleeps.
+ULONGLONG InterruptTimeMs();
 
 // The pieces a period is run in when it is longer than one SetTimer can
 // wait: as few as possible, of nearly equal length, adding up to the period
 // exactly (never clamped, never wrapped).
 std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment);
 
-// The system calls the timer engine uses; tests put a refusing SetTimer here.
+// The system calls the timer engine uses; tests put a refusing SetTimer
+// or a clock of their own here.
 struct TimerApi {
     UINT_PTR(WINAPI* setTimer)(HWND, UINT_PTR, UINT, TIMERPROC) = ::SetTimer;
     BOOL(WINAPI* killTimer)(HWND, UINT_PTR) = ::KillTimer;
+    ULONGLONG (*now)() = &InterruptTimeMs;
 };
 
-// Timers from SetTimer on a message-only window of this thread, so WM_TIMER
-// arrives through every message loop, modal boxes included.
+// Timers from SetTimer on a hidden window of this thread, so WM_TIMER
+// arrives through every message loop, modal boxes included. Each period
+// is measured on the interrupt time, which counts sleep; SetTimer only
+// waits, in segments no longer than the longest, and its deadlines are
+// checked again when the computer resumes (SetTimer's own behaviour in
+// sleep is not to be relied on), so a period that ended in sleep ticks on
+// waking.
 class Win32TimerEngine final : public ITimerEngine {
 public:
     using Api = TimerApi;
@@ -42,17 +55,22 @@ public:
 
     TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
+    std::uint64_t Elapsed(TimerId timer) const override;
 
     std::size_t RunningTimers() const { return timers_.size(); }
+    // The window that takes the timers' and the power broadcast's messages.
+    HWND Window() const { return window_; }
 
 private:
     struct Running {
-        std::vector<Interval> segments;
-        std::size_t next = 0; // the segment now being waited for
+        Interval period;
+        ULONGLONG start; // of the running period, on the interrupt time
         std::function<void()> onTick;
     };
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Elapsed(TimerId timer);
+    // Waits for the next segment towards the period's end.
+    bool Schedule(TimerId timer, const Running& running, ULONGLONG now);
+    void Check(TimerId timer);
 
     Interval longestSegment_;
     Api api_;

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "LocalTime.h"
 #include "TimeArithmetic.h"
+
+#include <chrono>
 
 namespace vesperon::testing {
 
 // A day number at h:m:s.ms, as the tests write their moments.
 inline Moment At(double day, int h, int m, int s, int ms = 0) {
     return day + (h * 3'600'000.0 + m * 60'000.0 + s * 1'000.0 + ms) / 86'400'000.0;
+}
+
+// The instant of a UTC date and time, for writing zone changes and
+// expected instants.
+inline Instant UtcInstant(int year, int month, int day, int hour, int minute = 0) {
+    using namespace std::chrono;
+    const sys_days date{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+                        std::chrono::day{static_cast<unsigned>(day)}};
+    return duration_cast<milliseconds>(date.time_since_epoch()).count() + hour * kMsPerHour + minute * kMsPerMinute;
 }
 
 } // namespace vesperon::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Moments.h"
 #include "Services.h"
 
 #include <cstdint>
@@ -10,21 +11,60 @@
 
 namespace vesperon::testing {
 
+// A time zone in virtual time: its offset from UTC and the instants at
+// which the offset changes.
+struct VirtualZone {
+    struct Change {
+        Instant from;       // UTC
+        int offsetMinutes;  // east of UTC from then on
+    };
+    std::string name;
+    int firstOffsetMinutes = 0;
+    std::vector<Change> changes; // in time order
+
+    int OffsetMinutesAt(Instant utc) const;
+    static VirtualZone Utc() { return {"UTC", 0, {}}; }
+};
+
 // A clock and a timer engine in virtual time: nothing moves until a test
 // advances it, and advancing fires every due timer in order of its due
-// time, so a 49-day countdown runs in microseconds.
+// time, so a 49-day countdown runs in microseconds. Besides running time
+// it models a time zone with its changes, jumps of the wall clock, and
+// sleep, during which nothing runs. Its timers run on the clock that goes
+// on in sleep, as the real engines do, or, to show what that is for, on
+// one that stops.
 class VirtualTime final : public IClock, public ITimerEngine {
 public:
-    explicit VirtualTime(std::int64_t startMs) : nowMs_(startMs) {}
-    static VirtualTime At(Moment start);
+    enum class TimerClock { CountsSleep, StopsInSleep };
+
+    // startMs: the local start in milliseconds since the Moment epoch (in
+    // UTC unless a zone is given).
+    explicit VirtualTime(std::int64_t startMs, VirtualZone zone = VirtualZone::Utc(),
+                         TimerClock timerClock = TimerClock::CountsSleep);
+    static VirtualTime At(Moment start, VirtualZone zone = VirtualZone::Utc(),
+                          TimerClock timerClock = TimerClock::CountsSleep);
 
     Moment Now() override;
+    Instant UtcNow() override { return utcMs_; }
+    LocalInstant InstantOf(Moment local) override;
     TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
+    std::uint64_t Elapsed(TimerId timer) const override;
 
     // Moves time forward by ms, firing due timers on the way.
     void Advance(std::int64_t ms);
-    std::int64_t NowMs() const { return nowMs_; }
+    // The computer sleeps for ms: the wall clock and the sleep-counting
+    // clock go on, nothing runs; on waking, each timer that came due
+    // meanwhile ticks once.
+    void Sleep(std::int64_t ms);
+    // The wall clock is set ms forward (or back, when negative), as a user
+    // or time synchronisation does; running time does not move.
+    void JumpWallClock(std::int64_t ms);
+    // The zone is changed; the wall clock's instant stays.
+    void SetZone(VirtualZone zone) { zone_ = std::move(zone); }
+
+    // Local milliseconds since the Moment epoch.
+    std::int64_t NowMs() const;
 
     // The next `count` starts are refused, as when the system has no timers.
     void RefuseStarts(int count) { refusals_ = count; }
@@ -33,19 +73,26 @@ public:
 private:
     struct Running {
         Interval period;
-        std::int64_t dueMs;
+        std::int64_t dueMs; // on the timers' clock
         std::uint64_t order;
         std::function<void()> onTick;
     };
-    std::int64_t nowMs_;
-    std::int64_t targetMs_ = 0;
+    std::int64_t TimerNow() const { return timerClock_ == TimerClock::CountsSleep ? awakeMs_ + sleptMs_ : awakeMs_; }
+    void RunTo(std::int64_t awakeTarget);
+    void FireOnce(Running& timer);
+
+    VirtualZone zone_;
+    TimerClock timerClock_;
+    Instant utcMs_;
+    std::int64_t awakeMs_ = 0; // running time
+    std::int64_t sleptMs_ = 0;
     int refusals_ = 0;
     TimerId nextId_ = 1;
     std::uint64_t nextOrder_ = 0;
     std::map<TimerId, Running> timers_;
 };
 
-// Milliseconds of a moment on or after the epoch.
+// Milliseconds of a moment since the Moment epoch.
 std::int64_t MsOf(Moment moment);
 
 } // namespace vesperon::testing

@@ -289,12 +289,12 @@ struct DelayCase {
 
 TEST_F(Window, SetDelayArmsTheExactIntervalAndFiresOnceWhenItEnds) {
     const DelayCase cases[] = {
-        {"1", "30", "0", 5'400'000, "1:30:0"},
-        {"0", "0", "2", 2'000, "0:0:2"},
-        {"1", "-5", "0", 3'300'000, "0:55:0"},
-        {"  0", "+1", "$A", 70'000, "0:1:10"},
-        {"0", "0x2", "-60", 60'000, "0:1:0"},
-        {"1193", "2", "47", 4'294'967'000, "1193:2:47"},
+        {"1", "30", "0", 5'400'000, "1:29:59"},
+        {"0", "0", "2", 2'000, "0:0:1"},
+        {"1", "-5", "0", 3'300'000, "0:54:59"},
+        {"  0", "+1", "$A", 70'000, "0:1:9"},
+        {"0", "0x2", "-60", 60'000, "0:0:59"},
+        {"1193", "2", "47", 4'294'967'000, "1193:2:46"},
     };
     for (const auto& c : cases) {
         FormFixture run(At(kDay, 8, 0, 0, 400));
@@ -307,7 +307,7 @@ TEST_F(Window, SetDelayArmsTheExactIntervalAndFiresOnceWhenItEnds) {
 
         EXPECT_EQ(f.Timer1.GetInterval(), c.interval);
         EXPECT_EQ(f.Label20.Caption(), "Countdown Active");
-        run.time.Advance(kSecond);
+        run.time.Advance(kSecond); // the first display comes one whole second in
         EXPECT_EQ(f.Label23.Caption(), c.firstDisplay);
 
         run.time.Advance(static_cast<std::int64_t>(c.interval) - kSecond - 1);
@@ -330,7 +330,10 @@ TEST_F(Window, TimeLeftCountsDownOncePerSecond) {
         fx.time.Advance(kSecond);
         shown.push_back(TimeLeftText());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"0:1:2", "0:1:1", "0:1:0", "0:0:59"}));
+    // Each display shows the whole seconds really left: the display timer
+    // ticks one, two, three and four seconds after the activation.
+    EXPECT_EQ(shown, (std::vector<std::string>{"0:1:1", "0:1:0", "0:0:59", "0:0:58"}));
+    EXPECT_EQ(form().Label25.Caption(), "4");
 }
 
 struct RefusedDelay {
@@ -385,15 +388,15 @@ TEST_F(Window, ReactivatingWithANewDelayRestartsPeriodAndTimeLeft) {
     SetDelay("0", "1", "0");
     Activate();
     fx.time.Advance(10 * kSecond);
-    EXPECT_EQ(TimeLeftText(), "0:0:51");
+    EXPECT_EQ(TimeLeftText(), "0:0:50");
 
     form().Edit2.SetTextByUser("2");
     Activate();
     EXPECT_EQ(form().Timer1.GetInterval(), 120'000u);
     fx.time.Advance(kSecond);
-    EXPECT_EQ(TimeLeftText(), "0:2:0");
-    fx.time.Advance(kSecond);
     EXPECT_EQ(TimeLeftText(), "0:1:59");
+    fx.time.Advance(kSecond);
+    EXPECT_EQ(TimeLeftText(), "0:1:58");
 
     // The new period runs from the second activation: 120 s after it, not
     // 60 s after the first.
@@ -406,7 +409,7 @@ TEST_F(Window, ReactivatingWithTheSameDelayLeavesThePeriodAlone) {
     fx.time.Advance(10 * kSecond);
     Activate();
     fx.time.Advance(kSecond);
-    EXPECT_EQ(TimeLeftText(), "0:0:50");
+    EXPECT_EQ(TimeLeftText(), "0:0:49");
     ExpectFiresIn(49 * kSecond);
 }
 
@@ -434,7 +437,9 @@ TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
         SCOPED_TRACE(c.what);
 
         EXPECT_EQ(f.Label20.Caption(), "Time Active");
-        EXPECT_NEAR(static_cast<double>(f.Timer1.GetInterval()), static_cast<double>(c.ms), 1.0);
+        // The real distance, to the millisecond, from now to the chosen
+        // second (now is a quarter of a second past one).
+        EXPECT_NEAR(static_cast<double>(f.Timer1.GetInterval()), static_cast<double>(c.ms - 250), 1.0);
         // The time picker now holds the chosen date and time together.
         EXPECT_DOUBLE_EQ(TruncateToSecond(f.DateTimePicker1.DateTime()), TruncateToSecond(c.target));
         run.time.Advance(static_cast<std::int64_t>(f.Timer1.GetInterval()));

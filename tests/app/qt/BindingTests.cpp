@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void pickedDateAndTimeArmTheInterval() {
         ChooseTrigger(0);
-        // Tomorrow at 08:00:00: 19 h 25 min 4 s from the clock cut to seconds.
+        // Tomorrow at 08:00:00: 19 h 25 min 3.211 s from the clock.
         bound_->Find<QDateEdit>("DateTimePicker2")->setDate(qt::DateOf(kSomeDay + 1));
         bound_->Find<QTimeEdit>("DateTimePicker1")->setTime(QTime(8, 0, 0));
         // Each picker edits its own part: the time picker keeps its date.
@@ -97,11 +97,8 @@ private Q_SLOTS:
         QCOMPARE(qt::DateOf(bound_->form->DateTimePicker2.DateTime()), qt::DateOf(kSomeDay + 1));
         Click("Button1");
         QVERIFY(bound_->form->Timer1.Enabled());
-        // 19 h 25 min 4 s, or a millisecond less where the distance of the
-        // two moments comes out just short.
-        const Interval expected = (19 * 3600 + 25 * 60 + 4) * 1000;
-        const Interval armed = bound_->form->Timer1.GetInterval();
-        QVERIFY2(armed == expected || armed == expected - 1, qPrintable(QString::number(armed)));
+        // The real distance, to the millisecond.
+        QCOMPARE(bound_->form->Timer1.GetInterval(), Interval{(19 * 3600 + 25 * 60 + 4) * 1000 - 789});
         QCOMPARE(LabelText("Label20"), QStringLiteral("Time Active"));
         QVERIFY(bound_->dialogs.errors.empty());
     }
@@ -115,10 +112,11 @@ private Q_SLOTS:
         Click("Button1");
         QCOMPARE(bound_->form->Timer1.GetInterval(), Interval{5'405'000});
         QCOMPARE(LabelText("Label20"), QStringLiteral("Countdown Active"));
-        bound_->time.Advance(1'000);
-        QCOMPARE(LabelText("Label23"), QStringLiteral("1:30:5"));
+        // Each display shows what is really left.
         bound_->time.Advance(1'000);
         QCOMPARE(LabelText("Label23"), QStringLiteral("1:30:4"));
+        bound_->time.Advance(1'000);
+        QCOMPARE(LabelText("Label23"), QStringLiteral("1:30:3"));
         // The hidden tick count never shows.
         QVERIFY(!W("Label25")->isVisible());
     }
@@ -236,7 +234,7 @@ private Q_SLOTS:
         Click("Button1");
         bound_->window.Hide();
         bound_->time.Advance(3'000);
-        QCOMPARE(LabelText("Label23"), QStringLiteral("0:0:3"));
+        QCOMPARE(LabelText("Label23"), QStringLiteral("0:0:2"));
         bound_->window.Show();
         QVERIFY(bound_->window.isVisible());
     }

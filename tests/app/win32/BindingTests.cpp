@@ -97,7 +97,8 @@ TEST_F(RealWindow, PickedDateAndTimeArmTheIntervalUntilThem) {
 
     fx.Click(fx.Control("Button1"));
     EXPECT_TRUE(fx.Form().Timer1.Enabled());
-    EXPECT_NEAR(fx.Form().Timer1.GetInterval(), 86'400'000 + 5'400'000, 1);
+    // The real distance from the clock (12:00:00.250) to the chosen moment.
+    EXPECT_EQ(fx.Form().Timer1.GetInterval(), Interval{86'400'000 + 5'400'000 - 250});
     EXPECT_EQ(fx.window->Label("Label20")->text, L"Time Active");
 }
 

@@ -18,6 +18,9 @@ class FixedClock final : public IClock {
 public:
     explicit FixedClock(Moment now) : now_(now) {}
     Moment Now() override { return now_; }
+    // The zone is UTC.
+    Instant UtcNow() override { return LocalWallMsOf(now_); }
+    LocalInstant InstantOf(Moment local) override { return {LocalInstant::Kind::Unique, LocalWallMsOf(local)}; }
     void Set(Moment now) { now_ = now; }
 
 private:

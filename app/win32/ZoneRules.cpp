@@ -1,0 +1,74 @@
+#include "ZoneRules.h"
+
+namespace vesperon::win32 {
+namespace {
+
+// A FILETIME counts 100 ns from 1 January 1601, an Instant milliseconds
+// from 1 January 1970.
+constexpr std::int64_t kFileTimeOfUnixEpoch = 116'444'736'000'000'000;
+constexpr std::int64_t kFileTimePerMs = 10'000;
+
+std::int64_t MsOf(const FILETIME& time) {
+    ULARGE_INTEGER value{};
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = time.dwHighDateTime;
+    return (static_cast<std::int64_t>(value.QuadPart) - kFileTimeOfUnixEpoch) / kFileTimePerMs;
+}
+
+bool SystemTimeOfMs(std::int64_t ms, SYSTEMTIME& out) {
+    ULARGE_INTEGER value{};
+    value.QuadPart = static_cast<ULONGLONG>(ms * kFileTimePerMs + kFileTimeOfUnixEpoch);
+    const FILETIME time{value.LowPart, value.HighPart};
+    return FileTimeToSystemTime(&time, &out) != FALSE;
+}
+
+bool MsOfSystemTime(const SYSTEMTIME& value, std::int64_t& out) {
+    FILETIME time{};
+    if (!SystemTimeToFileTime(&value, &time)) return false;
+    out = MsOf(time);
+    return true;
+}
+
+// A zone's standing rules, for when the system has none for the year.
+TIME_ZONE_INFORMATION StandingRulesOf(const DYNAMIC_TIME_ZONE_INFORMATION& zone) {
+    TIME_ZONE_INFORMATION rules{};
+    rules.Bias = zone.Bias;
+    rules.StandardBias = zone.StandardBias;
+    rules.StandardDate = zone.StandardDate;
+    rules.DaylightBias = zone.DaylightBias;
+    rules.DaylightDate = zone.DaylightDate;
+    return rules;
+}
+
+} // namespace
+
+Instant CurrentInstant() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return MsOf(now);
+}
+
+std::int64_t ZoneOffsetMsAt(const DYNAMIC_TIME_ZONE_INFORMATION* zone, Instant utc) {
+    SYSTEMTIME universal{};
+    if (!SystemTimeOfMs(utc, universal)) return 0;
+    TIME_ZONE_INFORMATION rules{};
+    const bool forYear = GetTimeZoneInformationForYear(
+                             universal.wYear, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(zone), &rules) != FALSE;
+    if (!forYear) {
+        if (zone != nullptr) {
+            rules = StandingRulesOf(*zone);
+        } else {
+            GetTimeZoneInformation(&rules);
+        }
+    }
+    SYSTEMTIME local{};
+    std::int64_t localMs = 0;
+    if (!SystemTimeToTzSpecificLocalTime(&rules, &universal, &local) || !MsOfSystemTime(local, localMs)) return 0;
+    return localMs - utc;
+}
+
+LocalInstant InstantOfLocal(Moment local, const DYNAMIC_TIME_ZONE_INFORMATION* zone) {
+    return ResolveLocalTime(LocalWallMsOf(local), [zone](Instant utc) { return ZoneOffsetMsAt(zone, utc); });
+}
+
+} // namespace vesperon::win32
