@@ -186,9 +186,10 @@ void TForm2::Button1Click(TObject&) {
 
     if (DateTimePicker1.Visible()) {
         DateTimePicker1.SetDate(DateTimePicker2.DateTime());
-        const Instant deadline = DeadlineOf(TruncateToSecond(DateTimePicker1.DateTime()));
+        const Moment chosen = TruncateToSecond(DateTimePicker1.DateTime());
+        const Instant deadline = DeadlineOf(chosen);
         ArmTimer1(IntervalToDeadline(services_.clock.UtcNow(), deadline), Period::AlwaysNew);
-        deadline_ = deadline;
+        deadline_ = Deadline{chosen, deadline};
         Label20.SetCaption("Time Active");
     }
 
@@ -207,7 +208,11 @@ void TForm2::Button1Click(TObject&) {
 // moment the change has put in the past is due at once.
 void TForm2::FollowWallClock() {
     constexpr std::int64_t kClockChangeMs = 250; // more than the engines' lateness, less than anyone notices
-    const std::int64_t realLeft = *deadline_ - services_.clock.UtcNow();
+    // In a new zone the chosen time names another instant; where it does
+    // not exist there, the last one stands.
+    const LocalInstant now = services_.clock.InstantOf(deadline_->local);
+    if (now.kind != LocalInstant::Kind::Skipped) deadline_->instant = now.first;
+    const std::int64_t realLeft = deadline_->instant - services_.clock.UtcNow();
     const std::int64_t timerLeft =
         static_cast<std::int64_t>(Timer1.GetInterval()) - static_cast<std::int64_t>(Timer1.Elapsed());
     if (std::llabs(realLeft - timerLeft) < kClockChangeMs) return;

@@ -132,9 +132,14 @@ private:
     void FollowWallClock();
 
     TForm2Services services_;
-    // While a chosen date and time is armed: the instant it names. The
-    // action stays there whatever the wall clock does.
-    std::optional<Instant> deadline_;
+    // While a chosen date and time is armed: that local date and time, and
+    // the instant it last named. The action stays at that wall-clock moment
+    // whatever the clock or the zone does.
+    struct Deadline {
+        Moment local;
+        Instant instant;
+    };
+    std::optional<Deadline> deadline_;
     bool closed_ = false;
     std::vector<TControl*> controls_;        // in the layout table's order
     std::array<ClickBinding, 4> clicks_;     // the events with handlers

@@ -2,7 +2,9 @@
 
 namespace vesperon::testing {
 
-FormFixture::FormFixture(Moment start) : time(VirtualTime::At(start)) {
+FormFixture::FormFixture(Moment start) : FormFixture(VirtualTime::At(start)) {}
+
+FormFixture::FormFixture(VirtualTime start) : time(std::move(start)) {
     form = std::make_unique<TForm2>(TForm2Services{time, time, dialogs, dialogs, host, power});
     Form2 = form.get();
 }

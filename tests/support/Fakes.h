@@ -59,6 +59,7 @@ public:
 // A window with every outside service faked, in virtual time.
 struct FormFixture {
     explicit FormFixture(Moment start);
+    explicit FormFixture(VirtualTime start);
     ~FormFixture();
 
     VirtualTime time;

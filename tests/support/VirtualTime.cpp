@@ -108,8 +108,19 @@ void VirtualTime::Advance(std::int64_t ms) {
 void VirtualTime::Sleep(std::int64_t ms) {
     sleptMs_ += ms;
     utcMs_ += ms;
-    // On waking, what came due ticks once; its next period follows on
-    // from its due time.
+    TickWhatCameDue();
+}
+
+void VirtualTime::Stall(std::int64_t ms) {
+    awakeMs_ += ms;
+    utcMs_ += ms;
+    TickWhatCameDue();
+}
+
+// What came due while nothing ran ticks once, as the real engines do: the
+// next period follows on from the due time, or from now when whole periods
+// were missed.
+void VirtualTime::TickWhatCameDue() {
     std::vector<TimerId> due;
     for (const auto& [id, timer] : timers_) {
         if (timer.dueMs <= TimerNow()) due.push_back(id);
@@ -120,8 +131,8 @@ void VirtualTime::Sleep(std::int64_t ms) {
         if (found == timers_.end()) continue; // stopped by an earlier handler
         Running& timer = found->second;
         const auto period = static_cast<std::int64_t>(timer.period);
-        const std::int64_t missed = period > 0 ? (TimerNow() - timer.dueMs) / period + 1 : 1;
-        timer.dueMs += missed * period;
+        timer.dueMs += period;
+        if (timer.dueMs <= TimerNow()) timer.dueMs = TimerNow() + period;
         FireOnce(timer);
     }
 }

@@ -57,6 +57,9 @@ public:
     // clock go on, nothing runs; on waking, each timer that came due
     // meanwhile ticks once.
     void Sleep(std::int64_t ms);
+    // The program is held up for ms (a busy computer): time goes on,
+    // nothing runs, then what came due meanwhile ticks once.
+    void Stall(std::int64_t ms);
     // The wall clock is set ms forward (or back, when negative), as a user
     // or time synchronisation does; running time does not move.
     void JumpWallClock(std::int64_t ms);
@@ -79,6 +82,7 @@ private:
     };
     std::int64_t TimerNow() const { return timerClock_ == TimerClock::CountsSleep ? awakeMs_ + sleptMs_ : awakeMs_; }
     void RunTo(std::int64_t awakeTarget);
+    void TickWhatCameDue();
     void FireOnce(Running& timer);
 
     VirtualZone zone_;

@@ -1,0 +1,236 @@
+// The moment of the action whatever the clock does: zones and their
+// changes, the wall clock set while armed, sleep, stalls and activating
+// again, all in virtual time.
+#include "LocalTime.h"
+#include "User.h"
+#include "Zones.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vesperon {
+namespace {
+
+using testing::FormFixture;
+using testing::User;
+using testing::VirtualTime;
+using testing::VirtualZone;
+using testing::ZoneCase;
+using testing::ZoneCases;
+using TimerClock = VirtualTime::TimerClock;
+
+constexpr std::int64_t kSecond = 1'000;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kHour = 60 * kMinute;
+
+// A local date and time, counted as if UTC.
+std::int64_t Wall(int year, int month, int day, int hour, int minute) {
+    return testing::UtcInstant(year, month, day, hour, minute);
+}
+
+Moment Local(std::int64_t wall) {
+    return MomentOfLocalWallMs(wall);
+}
+
+// A window in a zone, started at a local date and time.
+struct ZonedWindow : User {
+    ZonedWindow(std::int64_t startWall, VirtualZone zone, TimerClock clock = TimerClock::CountsSleep)
+        : User{run}, run(VirtualTime::At(Local(startWall), std::move(zone), clock)) {}
+    ZonedWindow(const ZonedWindow&) = delete;
+    ZonedWindow& operator=(const ZonedWindow&) = delete;
+
+    std::size_t Requests() const { return run.power.requests.size(); }
+    const std::string& TimeLeftText() { return form().Label23.Caption(); }
+    // The action fires exactly ms from now, not a millisecond before.
+    void ExpectFiresIn(std::int64_t ms) {
+        run.time.Advance(ms - 1);
+        EXPECT_EQ(Requests(), 0u) << "fired early";
+        run.time.Advance(1);
+        EXPECT_EQ(Requests(), 1u) << "not fired on time";
+    }
+
+    FormFixture run;
+};
+
+// 22:00 on the day before a local date and time.
+std::int64_t EveningBefore(std::int64_t wall) {
+    return wall - wall % kMsPerDay - 2 * kHour;
+}
+
+TEST(WallClock, SetTimeFiresAtTheInstantTheZoneGivesTheChosenTime) {
+    for (const ZoneCase& c : ZoneCases()) {
+        SCOPED_TRACE(c.what);
+        ZonedWindow w(EveningBefore(c.localWall), c.zone());
+        w.PickMoment(Local(c.localWall));
+        w.Activate();
+        if (c.expected.kind == LocalInstant::Kind::Skipped) {
+            ASSERT_EQ(w.run.dialogs.errors.size(), 1u);
+            EXPECT_NE(w.run.dialogs.errors[0].find("does not exist"), std::string::npos) << w.run.dialogs.errors[0];
+            EXPECT_FALSE(w.form().Timer1.Enabled());
+            w.run.time.Advance(24 * kHour);
+            EXPECT_EQ(w.Requests(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(w.run.dialogs.errors.empty()) << w.run.dialogs.errors[0];
+        w.ExpectFiresIn(c.expected.first - w.run.time.UtcNow());
+    }
+}
+
+TEST(WallClock, TheRangeRulesApplyToTheRealDistance) {
+    // Nearly 49 days 17:02:47 on the calendar, an hour more in real time:
+    // the clocks go back in between.
+    ZonedWindow w(Wall(2024, 9, 20, 12, 0), testing::Berlin2024());
+    w.PickMoment(Local(Wall(2024, 9, 20, 12, 0) + 49 * kMsPerDay + 17 * kHour + 2 * kMinute));
+    w.Activate();
+    ASSERT_EQ(w.run.dialogs.errors.size(), 1u);
+    EXPECT_NE(w.run.dialogs.errors[0].find("too far ahead"), std::string::npos) << w.run.dialogs.errors[0];
+    EXPECT_FALSE(w.form().Timer1.Enabled());
+}
+
+struct JumpCase {
+    const char* what;
+    bool setTime;                 // a chosen moment, or a delay of two hours
+    std::int64_t jump;            // the wall clock set forward (or back)
+    const char* shownAfter;       // the time left one tick after the jump
+    std::int64_t firesAfterTick;  // the real time from that tick to the action
+};
+
+TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
+    const JumpCase cases[] = {
+        {"set time, clock forward an hour", true, kHour, "0:59:59", kHour - 1'000},
+        {"set time, clock back an hour", true, -kHour, "2:59:59", 3 * kHour - 1'000},
+        {"set time, clock forward past the moment", true, 3 * kHour, nullptr, 0},
+        {"set delay, clock forward an hour", false, kHour, "1:59:59", 2 * kHour - 1'000},
+        {"set delay, clock back an hour", false, -kHour, "1:59:59", 2 * kHour - 1'000},
+    };
+    for (const JumpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
+        if (c.setTime) {
+            w.PickMoment(Local(Wall(2024, 6, 1, 14, 0)));
+        } else {
+            w.SetDelay("2", "0", "0");
+        }
+        w.Activate();
+        w.run.time.JumpWallClock(c.jump);
+        // The display tick reads the clock each second: the change shows
+        // with the next one.
+        w.run.time.Advance(kSecond);
+        if (c.shownAfter == nullptr) {
+            EXPECT_EQ(w.Requests(), 1u) << "a moment put in the past is due at once";
+            continue;
+        }
+        EXPECT_EQ(w.TimeLeftText(), c.shownAfter);
+        w.ExpectFiresIn(c.firesAfterTick);
+    }
+}
+
+TEST(WallClock, ANewZoneMovesTheActionToTheChosenTimeThere) {
+    // Armed in Berlin for 14:00 the next day, then the computer is set to
+    // the zone of Lord Howe Island.
+    ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
+    w.PickMoment(Local(Wall(2024, 6, 2, 14, 0)));
+    w.Activate();
+    // Berlin is at +2 in June, Lord Howe at +10:30: 14:00 on 2 June there
+    // comes 8.5 hours sooner.
+    w.run.time.SetZone(testing::LordHowe2024());
+    w.run.time.Advance(kSecond);
+    const std::int64_t berlinLeft = testing::UtcInstant(2024, 6, 2, 12) - w.run.time.UtcNow();
+    w.ExpectFiresIn(berlinLeft - 8 * kHour - 30 * kMinute);
+}
+
+struct SleepCase {
+    const char* what;
+    TimerClock clock;
+    bool setTime;               // 14:00, or a delay of an hour, armed at 13:00
+    std::int64_t firesAfterWaking;
+};
+
+TEST(WallClock, SleepCountsAsWaiting) {
+    // Forty minutes asleep, from 13:00 to 13:40. A clock that stops in
+    // sleep leaves a delay forty minutes late; the wall clock still saves a
+    // chosen time, but only at the next display tick.
+    const SleepCase cases[] = {
+        {"delay, sleep counted", TimerClock::CountsSleep, false, 20 * kMinute},
+        {"delay, clock stops in sleep", TimerClock::StopsInSleep, false, 60 * kMinute},
+        {"set time, sleep counted", TimerClock::CountsSleep, true, 20 * kMinute},
+    };
+    for (const SleepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZonedWindow w(Wall(2024, 6, 1, 13, 0), testing::Berlin2024(), c.clock);
+        if (c.setTime) {
+            w.PickMoment(Local(Wall(2024, 6, 1, 14, 0)));
+        } else {
+            w.SetDelay("1", "0", "0");
+        }
+        w.Activate();
+        w.run.time.Sleep(40 * kMinute);
+        EXPECT_EQ(w.Requests(), 0u);
+        w.ExpectFiresIn(c.firesAfterWaking);
+    }
+}
+
+TEST(WallClock, AMomentPassedInSleepIsDueOnWaking) {
+    for (const TimerClock clock : {TimerClock::CountsSleep, TimerClock::StopsInSleep}) {
+        ZonedWindow w(Wall(2024, 6, 1, 13, 0), testing::Berlin2024(), clock);
+        w.PickMoment(Local(Wall(2024, 6, 1, 13, 30)));
+        w.Activate();
+        w.run.time.Sleep(2 * kHour);
+        if (clock == TimerClock::CountsSleep) {
+            EXPECT_EQ(w.Requests(), 1u) << "due on waking";
+        } else {
+            // Only the display tick's look at the wall clock catches it.
+            EXPECT_EQ(w.Requests(), 0u);
+            w.run.time.Advance(kSecond);
+            EXPECT_EQ(w.Requests(), 1u);
+        }
+    }
+}
+
+TEST(WallClock, TheTimeLeftIsReadNotCounted) {
+    // A stall and a sleep drop display ticks; the time left shown after
+    // them is what is really left.
+    ZonedWindow w(Wall(2024, 6, 1, 13, 0), testing::Berlin2024());
+    w.SetDelay("0", "10", "0");
+    w.Activate();
+    w.run.time.Advance(2 * kSecond);
+    EXPECT_EQ(w.TimeLeftText(), "0:9:58");
+    w.run.time.Stall(5'500);
+    EXPECT_EQ(w.TimeLeftText(), "0:9:53");
+    EXPECT_EQ(w.form().Label25.Caption(), "7");
+    w.run.time.Sleep(3 * kMinute);
+    EXPECT_EQ(w.TimeLeftText(), "0:6:53");
+    w.ExpectFiresIn(6 * kMinute + 52 * kSecond + 500);
+}
+
+TEST(WallClock, ActivatingSetTimeAlwaysStartsANewPeriod) {
+    // A delay of an hour at 08:00, then at 08:30 a chosen 09:30: the same
+    // interval, measured from 08:30.
+    ZonedWindow w(Wall(2024, 6, 1, 8, 0), testing::Berlin2024());
+    w.SetDelay("1", "0", "0");
+    w.Activate();
+    w.run.time.Advance(30 * kMinute);
+    w.PickMoment(Local(Wall(2024, 6, 1, 9, 30)));
+    w.Activate();
+    EXPECT_EQ(w.form().Timer1.GetInterval(), Interval{kHour});
+    w.run.time.Advance(kSecond);
+    EXPECT_EQ(w.TimeLeftText(), "0:59:59");
+    w.ExpectFiresIn(kHour - kSecond);
+}
+
+TEST(WallClock, EveryCloseDisarmsAndASecondCloseDoesNothing) {
+    ZonedWindow w(Wall(2024, 6, 1, 8, 0), testing::Berlin2024());
+    w.PickMoment(Local(Wall(2024, 6, 1, 8, 0) + 5 * kSecond));
+    w.Activate();
+    // The close box, Alt+F4 and the end of the session all come here.
+    w.form().Close();
+    w.form().Close();
+    EXPECT_EQ(w.run.host.closes, 1);
+    EXPECT_EQ(w.run.time.RunningTimers(), 0u);
+    w.run.time.Advance(kMinute);
+    EXPECT_EQ(w.Requests(), 0u);
+}
+
+} // namespace
+} // namespace vesperon
