@@ -34,7 +34,7 @@ std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment);
 struct TimerApi {
     UINT_PTR(WINAPI* setTimer)(HWND, UINT_PTR, UINT, TIMERPROC) = ::SetTimer;
     BOOL(WINAPI* killTimer)(HWND, UINT_PTR) = ::KillTimer;
-    ULONGLONG (*now)() = &InterruptTimeMs;
+    std::function<ULONGLONG()> now = &InterruptTimeMs;
 };
 
 // Timers from SetTimer on a hidden window of this thread, so WM_TIMER
