@@ -399,7 +399,11 @@ void MainWindow::Close() {
     close();
 }
 
+// However the window closes (Cancel, the title bar, Alt+F4, the end of the
+// session), the model disarms first; its own Close comes back here, and a
+// second one does nothing.
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (form_ != nullptr) form_->Close();
     event->accept();
     if (onClosed_) onClosed_();
 }

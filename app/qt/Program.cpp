@@ -38,6 +38,9 @@ Program::Program() {
     window_.setWindowIcon(icon_);
     window_.Bind(*form_);
     window_.SetClosedHandler([] { QCoreApplication::quit(); });
+    // The end of the desktop session ends the loop without closing the
+    // window: the model disarms then too.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &window_, [this] { form_->Close(); });
 
 }
 

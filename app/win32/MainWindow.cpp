@@ -209,8 +209,16 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_CLOSE:
+        // The title bar, Alt+F4 and Cancel alike: the model disarms before
+        // the window goes (its own Close posts here again, harmlessly).
         if (window != window_) break;
+        form_->Close();
         DestroyWindow(window_);
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends: nothing may fire while the system goes down.
+        if (window != window_ || wParam == FALSE) break;
+        form_->Close();
         return 0;
     case WM_DESTROY:
         if (window != window_) break;

@@ -151,6 +151,19 @@ private Q_SLOTS:
         QCOMPARE(bound_->closes, 1);
     }
 
+    // The title bar's close and Alt+F4 disarm as Cancel does.
+    void closingTheWindowWhileArmedDisarms() {
+        ChooseTrigger(1);
+        Retype("Edit3", "2");
+        Click("Button1");
+        QVERIFY(bound_->window.close());
+        QCOMPARE(bound_->closes, 1);
+        QVERIFY(!bound_->form->Timer1.Enabled());
+        QCOMPARE(bound_->time.RunningTimers(), std::size_t{0});
+        bound_->time.Advance(10'000);
+        QVERIFY(bound_->power.requests.empty());
+    }
+
     void cancelClosesWithoutRequest() {
         ChooseTrigger(1);
         Retype("Edit3", "2");

@@ -220,6 +220,29 @@ TEST_F(RealWindow, TheTitleBarsCloseEndsTheWindow) {
     EXPECT_FALSE(IsWindow(main));
 }
 
+// The title bar, Alt+F4 and the end of the session all disarm first.
+TEST_F(RealWindow, EveryWayOfClosingDisarmsFirst) {
+    struct Way {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Way ways[] = {{"title bar", WM_SYSCOMMAND, SC_CLOSE}, {"end of session", WM_ENDSESSION, TRUE}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        WindowFixture run(vesperon::testing::At(kDay, 12, 0, 0));
+        run.ChooseTrigger(1);
+        run.Type("Edit3", L"1");
+        run.Click(run.Control("Button1"));
+        ASSERT_TRUE(run.Form().Timer1.Enabled());
+        SendMessageW(run.Main(), way.message, way.wParam, 0);
+        EXPECT_FALSE(run.Form().Timer1.Enabled());
+        EXPECT_EQ(run.timers.RunningTimers(), 0U);
+        testing::PumpFor(nullptr, 1'200);
+        EXPECT_TRUE(run.power.requests.empty());
+    }
+}
+
 TEST_F(RealWindow, TheActionTimerRequestsTheChosenExitAndCloses) {
     fx.Click(fx.Control("RadioButton2"));
     fx.ChooseTrigger(1);
