@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "CivilTime.h"
 #include "Controls.h"
-#include "SystemExit.h"
+#include "Win32SystemServices.h"
 #include "Win32Text.h"
 
 #include <commctrl.h>
@@ -275,7 +275,7 @@ public:
     }
     std::string LastErrorText() override { return {}; }
 
-    power::SystemServices& real = power::NativeSystemServices();
+    power::Win32SystemServices real;
     bool opened = false;
     bool found = false;
     bool adjusted = false;
