@@ -1,6 +1,6 @@
-// The Linux binding against python-dbusmock's logind on a private system
-// bus. Run only through tests/support/with-mock-logind.sh: main() refuses
-// to start the tests on any other bus.
+// The Linux exit request against python-dbusmock's logind on a private
+// system bus. Run only through tests/support/with_mock_logind.py
+// --empty-bus: main() refuses to start the tests on any other bus.
 #include "MockLogind.h"
 #include "NativeSystemExit.h"
 #include "SystemExit.h"
@@ -8,19 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vesperon::power {
@@ -72,43 +66,12 @@ private:
     std::filesystem::path path_;
 };
 
-// A second private bus with nothing on it: a system without logind.
-class EmptyBus {
-public:
-    EmptyBus() {
-        const auto out = dir_.path() / "bus";
-        const std::string command = "dbus-daemon --config-file='" VESPERON_PRIVATE_BUS_CONFIG
-                                    "' --fork --print-address=1 --print-pid=1 </dev/null >'" +
-                                    out.string() + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("dbus-daemon did not start");
-        std::ifstream lines(out);
-        std::getline(lines, address_);
-        lines >> pid_;
-        if (address_.empty() || pid_ <= 0) throw std::runtime_error("dbus-daemon gave no address or pid");
-    }
-    ~EmptyBus() {
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 100 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EmptyBus(const EmptyBus&) = delete;
-    EmptyBus& operator=(const EmptyBus&) = delete;
-    const std::string& address() const { return address_; }
-
-private:
-    // The daemon is not our child: once it ends, it may stay a zombie until
-    // init reaps it, which counts as gone.
-    bool Running() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos;
-        }
-        return false;
-    }
-
-    TempDir dir_;
-    std::string address_;
-    pid_t pid_ = 0;
-};
+// The harness's second private bus, with nothing on it: a system without
+// logind. main() has checked it is one.
+std::string EmptyBus() {
+    const char* address = std::getenv("VESPERON_EMPTY_BUS");
+    return address != nullptr ? address : "";
+}
 
 std::size_t OpenDescriptors() {
     std::size_t count = 0;
@@ -214,8 +177,7 @@ TEST_F(LogindBinding, EachRequestConnectsAfreshAndLetsGo) {
     const std::size_t before = OpenDescriptors();
     EXPECT_TRUE(Request(kShutdown).accepted);
     {
-        EmptyBus empty;
-        const ScopedSystemBus elsewhere(empty.address());
+        const ScopedSystemBus elsewhere(EmptyBus());
         EXPECT_FALSE(Request(kShutdown).accepted);
     }
     EXPECT_TRUE(Request(kRestart).accepted);
@@ -225,8 +187,7 @@ TEST_F(LogindBinding, EachRequestConnectsAfreshAndLetsGo) {
 }
 
 TEST(LogindAbsent, TheRequestIsRefusedWithServiceUnknown) {
-    EmptyBus empty;
-    const ScopedSystemBus elsewhere(empty.address());
+    const ScopedSystemBus elsewhere(EmptyBus());
     const std::pair<std::uint32_t, const char*> cases[] = {
         {kShutdown, "The system refused to power off: "},
         {kRestart, "The system refused to restart: "},
@@ -269,7 +230,7 @@ int main(int argc, char** argv) {
     if (!why.empty()) {
         std::fprintf(stderr,
                      "%s: refusing to run: %s.\n"
-                     "Run it as: tests/support/with-mock-logind.sh %s\n",
+                     "Run it as: /usr/bin/python3 tests/support/with_mock_logind.py --empty-bus %s\n",
                      argv[0], why.c_str(), argv[0]);
         return 2;
     }
