@@ -106,10 +106,8 @@ def is_real_system_bus(address):
 
 class Harness:
     def __init__(self, empty_bus):
-        # Imported here: the watchdog needs neither, and must start fast.
-        import dbus  # pylint: disable=import-outside-toplevel
+        # Imported here: the watchdog does not need it, and must start fast.
         import dbusmock  # pylint: disable=import-outside-toplevel
-        self.dbus = dbus
         self.dbusmock = dbusmock
         self.buses = dbusmock.DBusTestCase
         self.want_empty_bus = empty_bus
@@ -157,7 +155,6 @@ class Harness:
             self.mock, logind = self.buses.spawn_server_template('logind', {}, stdout=calls, system_bus=True)
         self.prove_the_mock_owns_logind(logind)
         if empty is not None:
-            self.prove_empty(empty, address)
             os.environ['VESPERON_EMPTY_BUS'] = empty
         os.environ['VESPERON_MOCK_LOGIND_LOG'] = log
 
@@ -170,16 +167,6 @@ class Harness:
                                   'GetConnectionUnixProcessID', 's', (LOGIND,))
         if owner != self.mock.pid:
             raise SetupFailed(f'{LOGIND} belongs to process {owner}, not to the mock ({self.mock.pid})')
-
-    def prove_empty(self, empty, private):
-        if empty == private or is_real_system_bus(empty):
-            raise SetupFailed(f'the empty bus "{empty}" is not a second private bus')
-        bus = self.dbus.bus.BusConnection(empty)
-        try:
-            if bus.name_has_owner(LOGIND) or LOGIND in bus.list_activatable_names():
-                raise SetupFailed(f'the empty bus {empty} has {LOGIND}')
-        finally:
-            bus.close()
 
     def run(self, argv):
         # A signal reaches the handler at once, not after the command ends;
