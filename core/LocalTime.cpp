@@ -1,28 +1,26 @@
 #include "LocalTime.h"
 
+#include "CalendarTime.h"
+
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace vesperon {
 
 std::int64_t LocalWallMsOf(Moment local) {
-    // Before the epoch the fraction is a time of day all the same.
-    const double day = std::trunc(local);
-    const auto timeOfDay = static_cast<std::int64_t>(std::llround(std::fabs(local - day) * kMsPerDay));
-    return kMomentEpochUnixMs + static_cast<std::int64_t>(day) * kMsPerDay + timeOfDay;
+    const MomentParts parts = DecodeMoment(local);
+    return kMomentEpochUnixMs + parts.DayNumber() * kMsPerDay + parts.msOfDay;
 }
 
 Moment MomentOfLocalWallMs(std::int64_t wallMs) {
     const std::int64_t sinceEpoch = wallMs - kMomentEpochUnixMs;
     std::int64_t day = sinceEpoch / kMsPerDay;
-    std::int64_t timeOfDay = sinceEpoch % kMsPerDay;
-    if (timeOfDay < 0) {
+    std::int64_t msOfDay = sinceEpoch % kMsPerDay;
+    if (msOfDay < 0) {
         --day;
-        timeOfDay += kMsPerDay;
+        msOfDay += kMsPerDay;
     }
-    const double fraction = static_cast<double>(timeOfDay) / static_cast<double>(kMsPerDay);
-    return day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
+    return EncodeMoment(day, msOfDay);
 }
 
 LocalInstant ResolveLocalTime(std::int64_t localWallMs, const ZoneOffsetAt& offsetAt) {

@@ -1,39 +1,22 @@
 #include "TimeArithmetic.h"
 
+#include "CalendarTime.h"
 #include "Error.h"
 
 #include <cmath>
 
 namespace vesperon {
-namespace {
-
-struct DecodedMoment {
-    bool negative;
-    std::int64_t day;       // magnitude of the day number
-    std::int64_t msOfDay;   // milliseconds into that day
-};
-
-DecodedMoment Decode(Moment moment) {
-    const bool negative = std::signbit(moment);
-    // nearbyint rounds ties to even in the default rounding mode; the
-    // rounding absorbs the representation error of the double.
-    const auto total = static_cast<std::int64_t>(std::nearbyint(std::fabs(moment) * static_cast<double>(kMsPerDay)));
-    return {negative, total / kMsPerDay, total % kMsPerDay};
-}
-
-} // namespace
 
 Moment TruncateToSecond(Moment moment) {
-    const DecodedMoment d = Decode(moment);
+    const MomentParts d = DecodeMoment(moment);
     const std::int64_t wholeSeconds = d.msOfDay - d.msOfDay % kMsPerSecond;
-    const double magnitude = static_cast<double>(d.day) +
+    const double magnitude = static_cast<double>(d.days) +
                              static_cast<double>(wholeSeconds) / static_cast<double>(kMsPerDay);
     return d.negative ? -magnitude : magnitude;
 }
 
 std::int64_t DayNumberOf(Moment moment) {
-    const DecodedMoment d = Decode(moment);
-    return d.negative ? -d.day : d.day;
+    return DecodeMoment(moment).DayNumber();
 }
 
 Moment WithDateOf(Moment dateSource, Moment timeSource) {

@@ -31,9 +31,8 @@ struct TokenPrivileges {
 
 using Handle = void*;
 
-// The system services the request is made of. The Windows binding calls the
-// real functions; the Linux binding has no tokens and asks logind; tests
-// use a recording fake.
+// The system services the request is made of: Win32SystemServices calls the
+// real functions; tests use a recording fake.
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
@@ -58,8 +57,5 @@ struct ExitResult {
 // Enables the shutdown privilege of this process where the system has one,
 // then makes exactly one exit request with the given flags.
 ExitResult RequestSystemExit(std::uint32_t flags, SystemServices& system);
-
-// The binding for the system this program is built for.
-SystemServices& NativeSystemServices();
 
 } // namespace vesperon::power

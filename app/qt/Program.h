@@ -2,8 +2,8 @@
 
 #include "Dialogs.h"
 #include "MainWindow.h"
+#include "NativeSystemExit.h"
 #include "QtClock.h"
-#include "QtSystemExit.h"
 #include "QtTimerEngine.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
@@ -47,7 +47,7 @@ private:
     QtTimerEngine timers_;
     QtMessageDialog messages_;
     QtErrorReport errors_;
-    QtSystemExit power_;
+    power::NativeSystemExit power_;
     MainWindow window_;
     QIcon icon_;
     std::unique_ptr<TForm2> form_;

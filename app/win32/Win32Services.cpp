@@ -2,7 +2,6 @@
 
 #include "CivilTime.h"
 #include "ZoneRules.h"
-#include "SystemExit.h"
 #include "Win32Text.h"
 #include "WindowProcedure.h"
 
@@ -152,11 +151,6 @@ void Win32Dialogs::ShowMessage(std::string_view text) {
 
 void Win32Dialogs::ShowError(std::string_view text) {
     MessageBoxW(owner_, Widen(text).c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
-}
-
-ExitOutcome NativeSystemExit::RequestSystemExit(ExitFlags flags) {
-    const power::ExitResult result = power::RequestSystemExit(flags.value, power::NativeSystemServices());
-    return {result.accepted, result.reason};
 }
 
 } // namespace vesperon::win32

@@ -91,10 +91,4 @@ private:
     HWND owner_ = nullptr;
 };
 
-// The real exit request.
-class NativeSystemExit final : public ISystemExit {
-public:
-    ExitOutcome RequestSystemExit(ExitFlags flags) override;
-};
-
 } // namespace vesperon::win32

@@ -1,25 +1,20 @@
-// The Linux binding against python-dbusmock's logind on a private system
-// bus. Run only through tests/support/with-mock-logind.sh: main() refuses
-// to start the tests on any other bus.
+// The Linux exit request against python-dbusmock's logind on a private
+// system bus. Run only through tests/support/with_mock_logind.py
+// --empty-bus: main() refuses to start the tests on any other bus.
 #include "MockLogind.h"
+#include "NativeSystemExit.h"
 #include "SystemExit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vesperon::power {
@@ -32,6 +27,11 @@ using test::MockLogind;
 
 constexpr std::uint32_t kShutdown = kEwxPowerOff | kEwxForce;
 constexpr std::uint32_t kRestart = kEwxReboot | kEwxForce;
+
+ExitOutcome Request(std::uint32_t flags) {
+    NativeSystemExit system;
+    return system.RequestSystemExit(ExitFlags{flags});
+}
 
 std::string PrivateBus() {
     const char* address = std::getenv("VESPERON_PRIVATE_SYSTEM_BUS");
@@ -66,43 +66,12 @@ private:
     std::filesystem::path path_;
 };
 
-// A second private bus with nothing on it: a system without logind.
-class EmptyBus {
-public:
-    EmptyBus() {
-        const auto out = dir_.path() / "bus";
-        const std::string command = "dbus-daemon --config-file='" VESPERON_PRIVATE_BUS_CONFIG
-                                    "' --fork --print-address=1 --print-pid=1 </dev/null >'" +
-                                    out.string() + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("dbus-daemon did not start");
-        std::ifstream lines(out);
-        std::getline(lines, address_);
-        lines >> pid_;
-        if (address_.empty() || pid_ <= 0) throw std::runtime_error("dbus-daemon gave no address or pid");
-    }
-    ~EmptyBus() {
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 100 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EmptyBus(const EmptyBus&) = delete;
-    EmptyBus& operator=(const EmptyBus&) = delete;
-    const std::string& address() const { return address_; }
-
-private:
-    // The daemon is not our child: once it ends, it may stay a zombie until
-    // init reaps it, which counts as gone.
-    bool Running() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos;
-        }
-        return false;
-    }
-
-    TempDir dir_;
-    std::string address_;
-    pid_t pid_ = 0;
-};
+// The harness's second private bus, with nothing on it: a system without
+// logind. main() has checked it is one.
+std::string EmptyBus() {
+    const char* address = std::getenv("VESPERON_EMPTY_BUS");
+    return address != nullptr ? address : "";
+}
 
 std::size_t OpenDescriptors() {
     std::size_t count = 0;
@@ -120,18 +89,6 @@ protected:
     MockLogind mock{PrivateBus()};
 };
 
-TEST(LinuxBinding, HasNoTokensSoThePrivilegeStepIsSkipped) {
-    SystemServices& system = NativeSystemServices();
-    EXPECT_NE(system.PlatformId(), kPlatformWin32Nt);
-    Handle token = nullptr;
-    EXPECT_FALSE(system.OpenProcessToken(system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery, token));
-    Luid luid;
-    EXPECT_FALSE(system.LookupPrivilegeValueA(nullptr, kShutdownPrivilegeName, luid));
-    std::uint32_t returnLength = 0;
-    EXPECT_FALSE(system.AdjustTokenPrivileges(token, false, TokenPrivileges{1, luid, kSePrivilegeEnabled}, 0,
-                                              nullptr, returnLength));
-}
-
 struct ActionCase {
     std::uint32_t flags;
     std::string expectedCall;
@@ -144,7 +101,7 @@ TEST_F(LogindBinding, EachActionIsExactlyOneNonInteractiveRequest) {
     };
     for (const auto& c : cases) {
         mock.ClearCalls();
-        const ExitResult result = RequestSystemExit(c.flags, NativeSystemServices());
+        const ExitOutcome result = Request(c.flags);
         EXPECT_TRUE(result.accepted) << c.expectedCall << ": " << result.reason;
         EXPECT_EQ(result.reason, "") << c.expectedCall;
         EXPECT_EQ(mock.Calls(), std::vector<std::string>{c.expectedCall});
@@ -155,12 +112,12 @@ TEST_F(LogindBinding, OtherFlagsAreRefusedWithoutAskingTheSystem) {
     const std::uint32_t cases[] = {0x00, kEwxPowerOff, kEwxReboot, kEwxForce, 0x01, 0x05,
                                    kEwxPowerOff | kEwxReboot | kEwxForce, kShutdown | 0x10, 0x8000000C};
     for (const std::uint32_t flags : cases) {
-        const ExitResult result = RequestSystemExit(flags, NativeSystemServices());
+        const ExitOutcome result = Request(flags);
         EXPECT_FALSE(result.accepted) << flags;
         EXPECT_THAT(result.reason, StartsWith("The system has no exit request for the flags 0x")) << flags;
     }
     EXPECT_THAT(mock.Calls(), IsEmpty());
-    EXPECT_EQ(RequestSystemExit(0x8000000C, NativeSystemServices()).reason,
+    EXPECT_EQ(Request(0x8000000C).reason,
               "The system has no exit request for the flags 0x8000000C");
 }
 
@@ -196,7 +153,7 @@ TEST_F(LogindBinding, ARefusalGivesTheSystemsReason) {
     for (const auto& c : cases) {
         mock.Refuse(c.method, c.errorName, c.message);
         mock.ClearCalls();
-        const ExitResult result = RequestSystemExit(c.flags, NativeSystemServices());
+        const ExitOutcome result = Request(c.flags);
         EXPECT_FALSE(result.accepted) << c.errorName;
         EXPECT_EQ(result.reason, c.expectedReason);
         // Asked once, not retried.
@@ -207,8 +164,8 @@ TEST_F(LogindBinding, ARefusalGivesTheSystemsReason) {
 
 TEST_F(LogindBinding, ARefusedActionLeavesTheOtherOneWorking) {
     mock.Refuse("PowerOff", "org.freedesktop.DBus.Error.AccessDenied", "Access denied");
-    EXPECT_FALSE(RequestSystemExit(kShutdown, NativeSystemServices()).accepted);
-    const ExitResult restart = RequestSystemExit(kRestart, NativeSystemServices());
+    EXPECT_FALSE(Request(kShutdown).accepted);
+    const ExitOutcome restart = Request(kRestart);
     EXPECT_TRUE(restart.accepted) << restart.reason;
     EXPECT_EQ(restart.reason, "");
     EXPECT_EQ(mock.Calls(), (std::vector<std::string>{"PowerOff(false)", "Reboot(false)"}));
@@ -218,27 +175,25 @@ TEST_F(LogindBinding, EachRequestConnectsAfreshAndLetsGo) {
     // A connection kept from an earlier request would still reach the mock
     // here, and an unreleased one would leave a descriptor behind.
     const std::size_t before = OpenDescriptors();
-    EXPECT_TRUE(RequestSystemExit(kShutdown, NativeSystemServices()).accepted);
+    EXPECT_TRUE(Request(kShutdown).accepted);
     {
-        EmptyBus empty;
-        const ScopedSystemBus elsewhere(empty.address());
-        EXPECT_FALSE(RequestSystemExit(kShutdown, NativeSystemServices()).accepted);
+        const ScopedSystemBus elsewhere(EmptyBus());
+        EXPECT_FALSE(Request(kShutdown).accepted);
     }
-    EXPECT_TRUE(RequestSystemExit(kRestart, NativeSystemServices()).accepted);
-    for (int i = 0; i < 5; ++i) RequestSystemExit(kShutdown, NativeSystemServices());
+    EXPECT_TRUE(Request(kRestart).accepted);
+    for (int i = 0; i < 5; ++i) Request(kShutdown);
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_EQ(mock.Calls().size(), 7u);
 }
 
 TEST(LogindAbsent, TheRequestIsRefusedWithServiceUnknown) {
-    EmptyBus empty;
-    const ScopedSystemBus elsewhere(empty.address());
+    const ScopedSystemBus elsewhere(EmptyBus());
     const std::pair<std::uint32_t, const char*> cases[] = {
         {kShutdown, "The system refused to power off: "},
         {kRestart, "The system refused to restart: "},
     };
     for (const auto& [flags, start] : cases) {
-        const ExitResult result = RequestSystemExit(flags, NativeSystemServices());
+        const ExitOutcome result = Request(flags);
         EXPECT_FALSE(result.accepted);
         EXPECT_THAT(result.reason, StartsWith(start));
         EXPECT_THAT(result.reason, HasSubstr("org.freedesktop.login1"));
@@ -257,7 +212,7 @@ TEST(NoSystemBus, TheRequestFailsWithAReason) {
     for (const auto& address : addresses) {
         const ScopedSystemBus elsewhere(address);
         for (const auto& [flags, action] : actions) {
-            const ExitResult result = RequestSystemExit(flags, NativeSystemServices());
+            const ExitOutcome result = Request(flags);
             EXPECT_FALSE(result.accepted) << address;
             const std::string start = "The system could not be asked to " + action + ": no connection to the system bus: ";
             EXPECT_THAT(result.reason, StartsWith(start)) << address;
@@ -275,7 +230,7 @@ int main(int argc, char** argv) {
     if (!why.empty()) {
         std::fprintf(stderr,
                      "%s: refusing to run: %s.\n"
-                     "Run it as: tests/support/with-mock-logind.sh %s\n",
+                     "Run it as: /usr/bin/python3 tests/support/with_mock_logind.py --empty-bus %s\n",
                      argv[0], why.c_str(), argv[0]);
         return 2;
     }

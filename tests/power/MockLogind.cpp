@@ -15,6 +15,8 @@ constexpr const char* kService = "org.freedesktop.login1";
 constexpr const char* kPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kMockInterface = "org.freedesktop.DBus.Mock";
+constexpr const char* kBusService = "org.freedesktop.DBus";
+constexpr const char* kBusPath = "/org/freedesktop/DBus";
 
 struct MessageUnref {
     void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
@@ -127,6 +129,50 @@ void MockLogind::Restore() {
     }
 }
 
+namespace {
+
+// Empty when the bus at this address has no logind, neither running nor
+// to be started on demand; otherwise why not.
+std::string WhyNotWithoutLogind(const std::string& address) {
+    sd_bus* opened = nullptr;
+    Check(sd_bus_new(&opened), "creating a bus connection");
+    const std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)> bus(opened, &sd_bus_flush_close_unref);
+    Check(sd_bus_set_address(bus.get(), address.c_str()), "setting the bus address");
+    Check(sd_bus_set_bus_client(bus.get(), 1), "making a bus client");
+    Check(sd_bus_start(bus.get()), ("connecting to " + address).c_str());
+    const auto askTheBus = [&bus](const char* member, const char* types, const char* argument) {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        const int result = argument != nullptr
+                               ? sd_bus_call_method(bus.get(), kBusService, kBusPath, kBusService, member, &error,
+                                                    &reply, types, argument)
+                               : sd_bus_call_method(bus.get(), kBusService, kBusPath, kBusService, member, &error,
+                                                    &reply, types);
+        const std::string why = sd_bus_error_is_set(&error) != 0 ? std::string(error.name) : std::strerror(-result);
+        sd_bus_error_free(&error);
+        if (result < 0) throw std::runtime_error(std::string(member) + " failed: " + why);
+        return Message(reply);
+    };
+
+    const Message owner = askTheBus("NameHasOwner", "s", kService);
+    int owned = 0;
+    Check(sd_bus_message_read(owner.get(), "b", &owned), "reading who owns logind's name");
+    if (owned != 0) return std::string(kService) + " is running there";
+
+    const Message activatable = askTheBus("ListActivatableNames", "", nullptr);
+    char** names = nullptr;
+    Check(sd_bus_message_read_strv(activatable.get(), &names), "reading the names the bus can start");
+    bool startable = false;
+    for (char** name = names; name != nullptr && *name != nullptr; ++name) {
+        startable = startable || std::strcmp(*name, kService) == 0;
+        std::free(*name);
+    }
+    std::free(names);
+    return startable ? std::string(kService) + " would be started there on demand" : std::string();
+}
+
+} // namespace
+
 std::string WhyNotOnAPrivateBusWithMockLogind() {
     const char* bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     const char* privateBus = std::getenv("VESPERON_PRIVATE_SYSTEM_BUS");
@@ -150,6 +196,21 @@ std::string WhyNotOnAPrivateBusWithMockLogind() {
         mock.Calls();
     } catch (const std::exception& error) {
         return "org.freedesktop.login1 on " + address + " is not a dbusmock: " + error.what();
+    }
+    // Some tests point the binding at this bus: it must have no logind.
+    const char* emptyBus = std::getenv("VESPERON_EMPTY_BUS");
+    if (emptyBus == nullptr || *emptyBus == '\0') {
+        return "VESPERON_EMPTY_BUS is not set, so there is no bus without logind to point the binding at";
+    }
+    const std::string empty = emptyBus;
+    if (empty == address || empty.find("/run/dbus/system_bus_socket") != std::string::npos) {
+        return "VESPERON_EMPTY_BUS (" + empty + ") is not a second private bus";
+    }
+    try {
+        const std::string why = WhyNotWithoutLogind(empty);
+        if (!why.empty()) return "VESPERON_EMPTY_BUS (" + empty + ") is not empty: " + why;
+    } catch (const std::exception& error) {
+        return "VESPERON_EMPTY_BUS (" + empty + ") cannot be checked: " + error.what();
     }
     return {};
 }

@@ -36,9 +36,10 @@ private:
 };
 
 // Empty when the system bus of this process is the private one started by
-// tests/support/with-mock-logind.sh with the mock logind on it; otherwise
-// why the tests must not run. Looks at the environment before it talks to
-// any bus, and then only to the mock's own interface.
+// tests/support/with_mock_logind.py --empty-bus with the mock logind on it,
+// and VESPERON_EMPTY_BUS a second private bus without logind; otherwise why
+// the tests must not run. Looks at the environment before it talks to any
+// bus, and then only to the mock's own interface and the buses' own.
 std::string WhyNotOnAPrivateBusWithMockLogind();
 
 } // namespace vesperon::power::test

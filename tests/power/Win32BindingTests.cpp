@@ -1,7 +1,7 @@
 // The Win32 binding's privilege path against the real system (Wine under
 // test). The exit request itself is never made here: under Wine it would end
 // every process of the prefix.
-#include "SystemExit.h"
+#include "Win32SystemServices.h"
 
 #include <windows.h>
 
@@ -41,13 +41,13 @@ void SetAttributesDirectly(HANDLE token, const LUID& luid, DWORD attributes) {
 }
 
 TEST(Win32Binding, IsOfTheNtFamilyAndNamesItsOwnProcess) {
-    SystemServices& system = NativeSystemServices();
+    Win32SystemServices system;
     EXPECT_EQ(system.PlatformId(), kPlatformWin32Nt);
     EXPECT_EQ(system.GetCurrentProcess(), ::GetCurrentProcess());
 }
 
 TEST(Win32Binding, EnablesTheShutdownPrivilegeOfItsOwnToken) {
-    SystemServices& system = NativeSystemServices();
+    Win32SystemServices system;
 
     Handle token = nullptr;
     ASSERT_TRUE(system.OpenProcessToken(system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery, token));
@@ -91,7 +91,7 @@ TEST(Win32Binding, EnablesTheShutdownPrivilegeOfItsOwnToken) {
 }
 
 TEST(Win32Binding, ReportsFailuresOfThePrivilegeSteps) {
-    SystemServices& system = NativeSystemServices();
+    Win32SystemServices system;
     Handle token = nullptr;
     EXPECT_FALSE(system.OpenProcessToken(nullptr, kTokenAdjustPrivileges | kTokenQuery, token));
     Luid luid;

@@ -10,7 +10,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mock_logind="$here/../../support/with-mock-logind.sh"
+mock_logind="$here/../../support/with_mock_logind.py"
 
 tray=yes
 if [ "${1:-}" = --no-tray ]; then
@@ -52,5 +52,5 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSI
 export VESPERON_WITH_TRAY="$tray"
 
 status=0
-dbus-run-session -- bash "$mock_logind" bash "$here/desktop-session-inner.sh" "$@" || status=$?
+dbus-run-session -- /usr/bin/python3 "$mock_logind" bash "$here/desktop-session-inner.sh" "$@" || status=$?
 exit "$status"

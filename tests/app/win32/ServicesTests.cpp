@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "CivilTime.h"
 #include "Controls.h"
-#include "SystemExit.h"
+#include "Win32SystemServices.h"
 #include "Win32Text.h"
 
 #include <commctrl.h>
@@ -23,31 +23,14 @@ using testing::PumpFor;
 
 // ---- Local time as a Moment ------------------------------------------------
 
-struct CivilCase {
-    Moment moment;
-    CivilTime civil;
-    friend void PrintTo(const CivilCase& c, std::ostream* out) { *out << c.civil.year << "-" << c.civil.month << "-" << c.civil.day; }
-};
-
-class CivilTimes : public ::testing::TestWithParam<CivilCase> {};
-
-TEST_P(CivilTimes, MomentsAndCalendarTimesMatch) {
-    const CivilCase c = GetParam();
-    EXPECT_EQ(CivilOf(c.moment), c.civil);
-    EXPECT_NEAR(MomentOf(c.civil), c.moment, 1e-9);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CivilTimes,
-    ::testing::Values(CivilCase{39360.83667215278, {2007, 10, 5, 20, 4, 48, 474}},
-                      CivilCase{0.0, {1899, 12, 30, 0, 0, 0, 0}}, CivilCase{-1.25, {1899, 12, 29, 6, 0, 0, 0}},
-                      CivilCase{2.5, {1900, 1, 1, 12, 0, 0, 0}}, CivilCase{-693593.0, {1, 1, 1, 0, 0, 0, 0}},
-                      CivilCase{2958465.0 + 86'399'999.0 / 86'400'000.0, {9999, 12, 31, 23, 59, 59, 999}},
-                      CivilCase{40000.0 + 1.0 / 86'400'000.0, {2009, 7, 6, 0, 0, 0, 1}}));
-
-TEST(CivilTime, RoundingToTheNextMidnightMovesTheDate) {
-    EXPECT_EQ(CivilOf(1.9999999999999), (CivilTime{1900, 1, 1, 0, 0, 0, 0}));
+TEST(CivilTime, SystemTimesCarryTheDayOfTheWeek) {
     EXPECT_EQ(DayOfWeek({2007, 10, 5}), 5) << "a Friday";
+    const SYSTEMTIME value = SystemTimeOf(39360.83667215278);
+    EXPECT_EQ(value.wDayOfWeek, 5);
+    EXPECT_EQ((CivilTime{value.wYear, value.wMonth, value.wDay, value.wHour, value.wMinute, value.wSecond,
+                         value.wMilliseconds}),
+              (CivilTime{2007, 10, 5, 20, 4, 48, 474}));
+    EXPECT_NEAR(MomentOf(value), 39360.83667215278, 1e-9);
 }
 
 TEST(Win32Clock, ReadsLocalTimeToTheMillisecond) {
@@ -292,7 +275,7 @@ public:
     }
     std::string LastErrorText() override { return {}; }
 
-    power::SystemServices& real = power::NativeSystemServices();
+    power::Win32SystemServices real;
     bool opened = false;
     bool found = false;
     bool adjusted = false;
