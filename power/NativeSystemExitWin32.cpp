@@ -8,20 +8,35 @@
 namespace vesperon::power {
 namespace {
 
-std::string MessageOfError(DWORD code) {
-    char* buffer = nullptr;
-    const DWORD length = FormatMessageA(
+// The system's words in the user's language: the wide text, as UTF-8 (the
+// narrow form would be in the ANSI code page).
+std::string SystemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text = length > 0 ? std::string(buffer, length) : std::string();
+        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (length > 0) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+        if (bytes > 0) {
+            WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), bytes, nullptr, nullptr);
+        }
+    }
     if (buffer != nullptr) LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    const std::string codeText = "system error " + std::to_string(code);
-    return text.empty() ? "The system refused to shut down (" + codeText + ")"
-                        : "The system refused to shut down: " + text + " (" + codeText + ")";
+    return text;
 }
 
 } // namespace
+
+std::string RefusalText(std::uint32_t code, std::uint32_t exitFlags) {
+    const std::string action = (exitFlags & EWX_REBOOT) != 0 ? "restart" : "shut down";
+    const std::string text = SystemMessage(code);
+    const std::string codeText = "system error " + std::to_string(code);
+    return text.empty() ? "The system refused to " + action + " (" + codeText + ")"
+                        : "The system refused to " + action + ": " + text + " (" + codeText + ")";
+}
 
 std::uint32_t Win32SystemServices::PlatformId() {
     // Every system this build runs on is of the NT family; the old
@@ -63,12 +78,13 @@ bool Win32SystemServices::AdjustTokenPrivileges(Handle token, bool disableAll, c
 void Win32SystemServices::CloseHandle(Handle handle) { ::CloseHandle(handle); }
 
 bool Win32SystemServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) {
+    lastFlags_ = flags;
     if (::ExitWindowsEx(flags, reason) != FALSE) return true;
     lastError_ = ::GetLastError();
     return false;
 }
 
-std::string Win32SystemServices::LastErrorText() { return MessageOfError(lastError_); }
+std::string Win32SystemServices::LastErrorText() { return RefusalText(lastError_, lastFlags_); }
 
 ExitOutcome NativeSystemExit::RequestSystemExit(ExitFlags flags) {
     Win32SystemServices system;

@@ -3,6 +3,7 @@
 #include "SystemExit.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vesperon::power {
 
@@ -22,6 +23,12 @@ public:
 
 private:
     std::uint32_t lastError_ = 0; // ERROR_SUCCESS
+    std::uint32_t lastFlags_ = 0;
 };
+
+// Why an exit request was refused: the system's own words for the error
+// code, in the user's language, and what was asked for (a shutdown or a
+// restart).
+std::string RefusalText(std::uint32_t code, std::uint32_t exitFlags);
 
 } // namespace vesperon::power

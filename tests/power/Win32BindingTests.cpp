@@ -1,6 +1,7 @@
 // The Win32 binding's privilege path against the real system (Wine under
 // test). The exit request itself is never made here: under Wine it would end
 // every process of the prefix.
+#include "Services.h"
 #include "Win32SystemServices.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace vesperon::power {
@@ -38,6 +40,28 @@ void SetAttributesDirectly(HANDLE token, const LUID& luid, DWORD attributes) {
     state.Privileges[0].Luid = luid;
     state.Privileges[0].Attributes = attributes;
     ASSERT_NE(::AdjustTokenPrivileges(token, FALSE, &state, 0, nullptr, nullptr), FALSE);
+}
+
+// A refusal names what was asked for and gives the system's own words.
+TEST(Win32Binding, ARefusalSaysWhatWasAskedAndWhy) {
+    struct Case {
+        const char* what;
+        ExitFlags flags;
+        DWORD code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"shutdown refused", kShutdownFlags, ERROR_ACCESS_DENIED, "The system refused to shut down: "},
+        {"restart refused", kRestartFlags, ERROR_ACCESS_DENIED, "The system refused to restart: "},
+        {"restart, code without words", kRestartFlags, 0xDEAD, "The system refused to restart (system error 57005)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = RefusalText(c.code, c.flags.value);
+        EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        EXPECT_NE(text.find("(system error " + std::to_string(c.code) + ")"), std::string::npos) << text;
+    }
 }
 
 TEST(Win32Binding, IsOfTheNtFamilyAndNamesItsOwnProcess) {
