@@ -87,10 +87,11 @@ TDateTimePicker::TDateTimePicker(const layout::ControlRow& row, Moment value)
     : TControl(row), kind_(row.kind == layout::ControlKind::DatePicker ? PickerKind::Date : PickerKind::Time),
       value_(value) {}
 
-void TDateTimePicker::Check(Moment value) {
+void TDateTimePicker::Check(Moment value) const {
     // The value 0 is the picker's "no date" marker, which only a picker
     // with a check box may take.
     if (value == 0.0) throw Error(std::string(kPickerZeroRefused), "EDateTimeError");
+    if (acceptor_ && !acceptor_(value)) throw Error(std::string(kPickerNotTaken), "EDateTimeError");
 }
 
 void TDateTimePicker::SetDateTime(Moment value) {

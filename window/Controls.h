@@ -134,11 +134,16 @@ public:
     // An edit from the widget: afterwards the widget is told to show the
     // model's value, which is the old one when the edit was refused.
     void EditByUser(Moment edited);
+    // The front end's word on whether its control can show a value (the
+    // native control has a range of its own): a value it cannot show is
+    // refused and the picker keeps the one it had.
+    void SetAcceptor(std::function<bool(Moment)> acceptor) { acceptor_ = std::move(acceptor); }
 
 private:
-    static void Check(Moment value);
+    void Check(Moment value) const;
     PickerKind kind_;
     Moment value_;
+    std::function<bool(Moment)> acceptor_;
 };
 
 // A periodic timer keeping the component contract: assigning the value a
@@ -203,5 +208,6 @@ using UserInput = std::variant<user::Click, user::Check, user::ChooseItem, user:
 
 inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
 inline constexpr std::string_view kPickerZeroRefused = "You must be in ShowCheckbox mode to set to this date";
+inline constexpr std::string_view kPickerNotTaken = "Failed to set calendar date or time";
 
 } // namespace vesperon

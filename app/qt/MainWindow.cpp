@@ -244,7 +244,10 @@ void MainWindow::Bind(TForm2& form) {
 void MainWindow::Unbind() {
     for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
     connections_.clear();
-    for (TControl* model : observed_) model->SetChangedObserver({});
+    for (TControl* model : observed_) {
+        model->SetChangedObserver({});
+        if (auto* picker = dynamic_cast<TDateTimePicker*>(model)) picker->SetAcceptor({});
+    }
     observed_.clear();
     for (const auto& [field, model] : keyed_) field->removeEventFilter(this);
     keyed_.clear();
@@ -326,6 +329,13 @@ void MainWindow::BindRadioGroup(Realised& realised, TControl& model) {
 void MainWindow::BindPicker(QWidget* widget, TControl& model) {
     auto* editor = static_cast<QDateTimeEdit*>(widget);
     auto& picker = dynamic_cast<TDateTimePicker&>(model);
+    // The editor's own range: a value outside it, it would quietly clamp.
+    picker.SetAcceptor([editor, &picker](Moment value) {
+        if (picker.Kind() == PickerKind::Time) {
+            return editor->minimumTime() <= TimeOf(value) && TimeOf(value) <= editor->maximumTime();
+        }
+        return editor->minimumDate() <= DateOf(value) && DateOf(value) <= editor->maximumDate();
+    });
     Observe(model, [editor, &picker] {
         const Moment value = picker.DateTime();
         if (picker.Kind() == PickerKind::Time) {

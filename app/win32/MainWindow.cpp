@@ -81,6 +81,9 @@ MainWindow::MainWindow(HINSTANCE instance, MainWindowServices services, int dpi)
     }
     for (Realised& control : controls_) {
         control.model->SetChangedObserver([this, &control] { Mirror(control); });
+        if (auto* picker = dynamic_cast<TDateTimePicker*>(control.model)) {
+            picker->SetAcceptor([this, &control](Moment value) { return PickerTakes(control, value); });
+        }
         Mirror(control);
     }
 }

@@ -96,6 +96,9 @@ private:
 
     // The model shown on the controls (ModelMirror.cpp).
     void Mirror(Realised& control);
+    // Whether a date-time picker takes a value (it has a range of its
+    // own); one it takes, it shows.
+    bool PickerTakes(Realised& picker, Moment value);
 
     // What the user does, to the model (UserInput.cpp).
     void OnCommand(HWND from, WORD code);

@@ -8,11 +8,6 @@
 #include <commctrl.h>
 
 namespace vesperon::win32 {
-namespace {
-
-constexpr char kPickerRefused[] = "Failed to set calendar date or time";
-
-} // namespace
 
 void MainWindow::Mirror(Realised& control) {
     const layout::ControlRow& row = *control.row;
@@ -58,13 +53,28 @@ void MainWindow::Mirror(Realised& control) {
         SYSTEMTIME value = SystemTimeOf(static_cast<TDateTimePicker*>(control.model)->DateTime());
         const bool taken = SendMessageW(control.handle, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&value)) != 0;
         mirroring_ = false;
-        if (!taken) throw Error(kPickerRefused, "EDateTimeError");
+        if (!taken) throw Error(std::string(kPickerNotTaken), "EDateTimeError");
         break;
     }
     default:
         break;
     }
     mirroring_ = false;
+}
+
+// The control answers "yes" to a valid date outside its range, and keeps
+// its old value then: only what it shows afterwards tells.
+bool MainWindow::PickerTakes(Realised& picker, Moment value) {
+    SYSTEMTIME wanted = SystemTimeOf(value);
+    mirroring_ = true;
+    const bool answered = SendMessageW(picker.handle, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&wanted)) != 0;
+    mirroring_ = false;
+    SYSTEMTIME shown{};
+    if (!answered || SendMessageW(picker.handle, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)) != GDT_VALID) {
+        return false;
+    }
+    return shown.wYear == wanted.wYear && shown.wMonth == wanted.wMonth && shown.wDay == wanted.wDay &&
+           shown.wHour == wanted.wHour && shown.wMinute == wanted.wMinute && shown.wSecond == wanted.wSecond;
 }
 
 } // namespace vesperon::win32

@@ -606,6 +606,29 @@ TEST(Picker, DateAndTimeAssignmentsKeepTheOtherPart) {
     EXPECT_DOUBLE_EQ(datePicker.DateTime(), At(kDay + 9, 20, 0, 0));
 }
 
+// A value the front end's control cannot show is refused, by program and
+// by user alike, and the picker keeps its value; after a refused edit the
+// control is told to show that value again.
+TEST(Picker, AValueItsControlRefusesLeavesTheModelUnchanged) {
+    TDateTimePicker picker(layout::Row("DateTimePicker2"), At(kDay, 0, 0, 0));
+    picker.SetAcceptor([](Moment value) { return value < kDay + 10; });
+    int shown = 0;
+    picker.SetChangedObserver([&shown] { ++shown; });
+    try {
+        picker.SetDateTime(At(kDay + 20, 0, 0, 0));
+        FAIL() << "taken";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Failed to set calendar date or time");
+    }
+    EXPECT_DOUBLE_EQ(picker.DateTime(), kDay);
+    EXPECT_EQ(shown, 0);
+    EXPECT_THROW(picker.EditByUser(At(kDay + 20, 0, 0, 0)), std::exception);
+    EXPECT_DOUBLE_EQ(picker.DateTime(), kDay);
+    EXPECT_EQ(shown, 1);
+    picker.SetDateTime(At(kDay + 5, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(picker.DateTime(), kDay + 5);
+}
+
 TEST(Picker, RefusesTheValueZero) {
     TDateTimePicker picker(layout::Row("DateTimePicker2"), At(kDay, 0, 0, 0));
     try {

@@ -206,6 +206,18 @@ private Q_SLOTS:
         QCOMPARE(time->time(), QTime(0, 0, 1));
     }
 
+    // A date outside the editor's range, which it would quietly clamp, is
+    // refused and the model keeps the date the editor shows.
+    void aDateTheEditorRefusesLeavesTheModelUnchanged() {
+        ChooseTrigger(0);
+        auto* date = bound_->Find<QDateEdit>("DateTimePicker2");
+        date->setMaximumDate(qt::DateOf(kSomeDay + 30));
+        const Moment before = bound_->form->DateTimePicker2.DateTime();
+        QVERIFY_THROWS_EXCEPTION(std::exception, bound_->form->DateTimePicker2.SetDateTime(kSomeDay + 400));
+        QCOMPARE(bound_->form->DateTimePicker2.DateTime(), before);
+        QCOMPARE(date->date(), qt::DateOf(before));
+    }
+
     void trayClickTogglesAndDoubleClickTogglesOnce() {
         int clicks = 0;
         qt::TrayIcon tray(QIcon(), QStringLiteral("Vesperon"), [this, &clicks] {

@@ -68,6 +68,22 @@ TEST_F(RealWindow, ChoosingTheSameItemAgainIsNoChoice) {
     EXPECT_EQ(PickerValue(fx.Control("DateTimePicker1")).wHour, 1);
 }
 
+// A value outside the native control's range is refused and the model
+// keeps the value the control shows.
+TEST_F(RealWindow, APickerValueTheControlRefusesLeavesTheModelUnchanged) {
+    fx.ChooseTrigger(0);
+    HWND picker = fx.Control("DateTimePicker2");
+    const Moment before = fx.Form().DateTimePicker2.DateTime();
+    SYSTEMTIME range[2]{};
+    range[1] = SystemTimeOf(At(kDay + 30, 0, 0, 0));
+    ASSERT_NE(SendMessageW(picker, DTM_SETRANGE, GDTR_MAX, reinterpret_cast<LPARAM>(range)), 0);
+    EXPECT_THROW(fx.Form().DateTimePicker2.SetDateTime(At(kDay + 400, 0, 0, 0)), std::exception);
+    EXPECT_DOUBLE_EQ(fx.Form().DateTimePicker2.DateTime(), before);
+    EXPECT_EQ(PickerValue(picker).wDay, SystemTimeOf(before).wDay);
+    fx.Form().DateTimePicker2.SetDateTime(At(kDay + 3, 0, 0, 0));
+    EXPECT_EQ(PickerValue(picker).wDay, 16);
+}
+
 // The user sets a picker: the control changes and tells its parent.
 void Pick(WindowFixture& fx, const char* name, SYSTEMTIME value) {
     HWND picker = fx.Control(name);
