@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <array>
@@ -50,6 +52,30 @@ QString ShortDateFormat(QString format) {
 }
 
 constexpr int kDesignLineHeight = 13;
+
+// A group box as the window was designed: the caption sits on the frame
+// line, which runs half a caption line down, and breaks it 8 px in from
+// the left; the frame is etched. Drawn here rather than by the style,
+// which puts the caption above the frame.
+class GroupFrame final : public QGroupBox {
+public:
+    GroupFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) { setFocusPolicy(Qt::NoFocus); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        constexpr int kCaptionInset = 8;
+        constexpr int kCaptionPadding = 2;
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1);
+        const QString caption = title();
+        if (caption.isEmpty()) return;
+        const QRect place(kCaptionInset, 0, metrics.horizontalAdvance(caption) + 2 * kCaptionPadding, metrics.height());
+        painter.fillRect(place, palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    }
+};
 
 } // namespace
 
@@ -126,11 +152,8 @@ QWidget* MainWindow::Create(const ControlRow& row, QWidget* parent) {
         label->setTextFormat(Qt::PlainText);
         return label;
     }
-    case ControlKind::GroupBox: {
-        auto* frame = new QGroupBox(caption, parent);
-        frame->setFocusPolicy(Qt::NoFocus);
-        return frame;
-    }
+    case ControlKind::GroupBox:
+        return new GroupFrame(caption, parent);
     case ControlKind::RadioButton: {
         auto* button = new QRadioButton(caption, parent);
         button->setChecked(row.checked);
@@ -180,8 +203,7 @@ QWidget* MainWindow::Create(const ControlRow& row, QWidget* parent) {
 }
 
 QWidget* MainWindow::CreateRadioGroup(const ControlRow& row, QWidget* parent) {
-    auto* group = new QGroupBox(ToQString(row.caption), parent);
-    group->setFocusPolicy(Qt::NoFocus);
+    auto* group = new GroupFrame(ToQString(row.caption), parent);
     auto* exclusive = new QButtonGroup(group);
     Realised& realised = Of(row);
     realised.exclusive = exclusive;
