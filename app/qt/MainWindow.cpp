@@ -53,6 +53,10 @@ QString ShortDateFormat(QString format) {
 
 constexpr int kDesignLineHeight = 13;
 
+QString AccessibleNameOf(const ControlRow& row, std::string_view shown) {
+    return ToQString(layout::AccessibleName(row, shown));
+}
+
 // A group box as the window was designed: the caption sits on the frame
 // line, which runs half a caption line down, and breaks it 8 px in from
 // the left; the frame is etched. Drawn here rather than by the style,
@@ -127,7 +131,14 @@ void MainWindow::Realise() {
             widget->resize(row.width, row.height);
         }
         widget->setVisible(row.visible);
+        if (!row.accessibleName.empty()) widget->setAccessibleName(AccessibleNameOf(row, row.caption));
         Of(row).widget = widget;
+    }
+    // A field's label points a screen reader at the field it labels.
+    for (const ControlRow& row : layout::Controls()) {
+        if (row.label.empty() || row.kind == ControlKind::Label) continue;
+        auto* label = static_cast<QLabel*>(Of(layout::Row(row.label)).widget);
+        if (label->buddy() == nullptr) label->setBuddy(Of(row).widget);
     }
     // Labels are drawn on their parent's surface, beneath every control
     // with a window of its own.
@@ -250,7 +261,7 @@ void MainWindow::Bind(TForm2& form) {
         TControl& model = form.Control(row);
         QWidget* widget = Of(row).widget;
         switch (row.kind) {
-        case ControlKind::Label: BindLabel(widget, model); break;
+        case ControlKind::Label: BindLabel(row, widget, model); break;
         case ControlKind::RadioButton: BindRadioButton(widget, model); break;
         case ControlKind::GroupBox:
         case ControlKind::RadioGroup: BindRadioGroup(Of(row), model); break;
@@ -286,14 +297,16 @@ void MainWindow::BindVisibility(QWidget* widget, TControl& model) {
     Observe(model, [widget, &model] { widget->setVisible(model.Visible()); });
 }
 
-void MainWindow::BindLabel(QWidget* widget, TControl& model) {
+void MainWindow::BindLabel(const ControlRow& row, QWidget* widget, TControl& model) {
     auto* label = static_cast<QLabel*>(widget);
     auto& caption = dynamic_cast<TLabel&>(model);
-    Observe(model, [label, &caption] {
+    Observe(model, [&row, label, &caption] {
         const QString text = ToQString(caption.Caption());
         if (label->text() != text) {
             label->setText(text);
             label->adjustSize();
+            // A value is announced with what it shows now.
+            if (!row.accessibleName.empty()) label->setAccessibleName(AccessibleNameOf(row, caption.Caption()));
         }
         label->setVisible(caption.Visible());
     });

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -161,6 +162,25 @@ private Q_SLOTS:
             QVERIFY2(image.pixelColor(group->width() - 4, line) != background, name); // and right of it
             QCOMPARE(image.pixelColor(9, line), background);                      // broken by the caption
         }
+    }
+
+    // What a screen reader is told each control is called: the table's
+    // names, a value's with what it shows now, a field's label pointing at
+    // its field.
+    void accessibleNames() {
+        for (const layout::ControlRow& row : layout::Controls()) {
+            if (row.accessibleName.empty()) continue;
+            QWidget* widget = bound_->window.Control(row.name);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible != nullptr);
+            QCOMPARE(accessible->text(QAccessible::Name),
+                     qt::ToQString(layout::AccessibleName(row, CaptionOf(widget).toStdString())));
+        }
+        QCOMPARE(bound_->Find<QLabel>("Label6")->buddy(), bound_->window.Control("Edit1"));
+        QCOMPARE(bound_->Find<QLabel>("Label4")->buddy(), bound_->window.Control("DateTimePicker1"));
+        QCOMPARE(bound_->window.Control("Label20")->accessibleName(), QStringLiteral("Status: Not Active"));
+        bound_->form->Label20.SetCaption("Countdown Active");
+        QCOMPARE(bound_->window.Control("Label20")->accessibleName(), QStringLiteral("Status: Countdown Active"));
     }
 
     // Without the font files the window keeps Qt's substitute.
