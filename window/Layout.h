@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,12 @@ struct ControlRow {
     Font font;
     int tabOrder;       // order among its parent's windowed controls, kNoTabStop for labels
     bool tabStop;
+    // What a screen reader calls a control whose caption does not name it
+    // ("" when the caption does): a field or picker, or a label showing a
+    // value. The name of a control that has a label of its own begins with
+    // that label's caption.
+    std::string_view accessibleName;
+    std::string_view label; // the row of the label it stands beside, "" when none
 };
 
 struct WindowRow {
@@ -92,6 +99,11 @@ std::vector<const ControlRow*> InTabOrder();
 // A radio button right after another one in tab order shares its group:
 // the arrow keys move between them and Tab stops at the checked one.
 bool JoinsPreviousGroup(const ControlRow& row);
+
+// The name a screen reader announces for a control, given the text it
+// shows: a value's name followed by the value ("Status: Not Active"), the
+// table's name for a field or picker, and else the caption itself.
+std::string AccessibleName(const ControlRow& row, std::string_view shown);
 
 // Design pixels at another dpi, rounded to the nearest pixel.
 int Scaled(int designPixels, int dpi);

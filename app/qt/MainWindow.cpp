@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <array>
@@ -50,6 +52,34 @@ QString ShortDateFormat(QString format) {
 }
 
 constexpr int kDesignLineHeight = 13;
+
+QString AccessibleNameOf(const ControlRow& row, std::string_view shown) {
+    return ToQString(layout::AccessibleName(row, shown));
+}
+
+// A group box as the window was designed: the caption sits on the frame
+// line, which runs half a caption line down, and breaks it 8 px in from
+// the left; the frame is etched. Drawn here rather than by the style,
+// which puts the caption above the frame.
+class GroupFrame final : public QGroupBox {
+public:
+    GroupFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) { setFocusPolicy(Qt::NoFocus); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        constexpr int kCaptionInset = 8;
+        constexpr int kCaptionPadding = 2;
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1);
+        const QString caption = title();
+        if (caption.isEmpty()) return;
+        const QRect place(kCaptionInset, 0, metrics.horizontalAdvance(caption) + 2 * kCaptionPadding, metrics.height());
+        painter.fillRect(place, palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    }
+};
 
 } // namespace
 
@@ -101,7 +131,14 @@ void MainWindow::Realise() {
             widget->resize(row.width, row.height);
         }
         widget->setVisible(row.visible);
+        if (!row.accessibleName.empty()) widget->setAccessibleName(AccessibleNameOf(row, row.caption));
         Of(row).widget = widget;
+    }
+    // A field's label points a screen reader at the field it labels.
+    for (const ControlRow& row : layout::Controls()) {
+        if (row.label.empty() || row.kind == ControlKind::Label) continue;
+        auto* label = static_cast<QLabel*>(Of(layout::Row(row.label)).widget);
+        if (label->buddy() == nullptr) label->setBuddy(Of(row).widget);
     }
     // Labels are drawn on their parent's surface, beneath every control
     // with a window of its own.
@@ -126,11 +163,8 @@ QWidget* MainWindow::Create(const ControlRow& row, QWidget* parent) {
         label->setTextFormat(Qt::PlainText);
         return label;
     }
-    case ControlKind::GroupBox: {
-        auto* frame = new QGroupBox(caption, parent);
-        frame->setFocusPolicy(Qt::NoFocus);
-        return frame;
-    }
+    case ControlKind::GroupBox:
+        return new GroupFrame(caption, parent);
     case ControlKind::RadioButton: {
         auto* button = new QRadioButton(caption, parent);
         button->setChecked(row.checked);
@@ -180,8 +214,7 @@ QWidget* MainWindow::Create(const ControlRow& row, QWidget* parent) {
 }
 
 QWidget* MainWindow::CreateRadioGroup(const ControlRow& row, QWidget* parent) {
-    auto* group = new QGroupBox(ToQString(row.caption), parent);
-    group->setFocusPolicy(Qt::NoFocus);
+    auto* group = new GroupFrame(ToQString(row.caption), parent);
     auto* exclusive = new QButtonGroup(group);
     Realised& realised = Of(row);
     realised.exclusive = exclusive;
@@ -228,7 +261,7 @@ void MainWindow::Bind(TForm2& form) {
         TControl& model = form.Control(row);
         QWidget* widget = Of(row).widget;
         switch (row.kind) {
-        case ControlKind::Label: BindLabel(widget, model); break;
+        case ControlKind::Label: BindLabel(row, widget, model); break;
         case ControlKind::RadioButton: BindRadioButton(widget, model); break;
         case ControlKind::GroupBox:
         case ControlKind::RadioGroup: BindRadioGroup(Of(row), model); break;
@@ -267,14 +300,16 @@ void MainWindow::BindVisibility(QWidget* widget, TControl& model) {
     Observe(model, [widget, &model] { widget->setVisible(model.Visible()); });
 }
 
-void MainWindow::BindLabel(QWidget* widget, TControl& model) {
+void MainWindow::BindLabel(const ControlRow& row, QWidget* widget, TControl& model) {
     auto* label = static_cast<QLabel*>(widget);
     auto& caption = dynamic_cast<TLabel&>(model);
-    Observe(model, [label, &caption] {
+    Observe(model, [&row, label, &caption] {
         const QString text = ToQString(caption.Caption());
         if (label->text() != text) {
             label->setText(text);
             label->adjustSize();
+            // A value is announced with what it shows now.
+            if (!row.accessibleName.empty()) label->setAccessibleName(AccessibleNameOf(row, caption.Caption()));
         }
         label->setVisible(caption.Visible());
     });

@@ -63,7 +63,7 @@ private:
 
     template <typename Display>
     void Observe(TControl& model, Display show);
-    void BindLabel(QWidget* widget, TControl& model);
+    void BindLabel(const layout::ControlRow& row, QWidget* widget, TControl& model);
     void BindRadioButton(QWidget* widget, TControl& model);
     void BindRadioGroup(Realised& group, TControl& model);
     void BindPicker(QWidget* widget, TControl& model);

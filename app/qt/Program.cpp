@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "DesignFonts.h"
 #include "IconPixels.h"
 #include "Layout.h"
 
@@ -23,6 +24,7 @@ void ConfigureApplication(QApplication& application) {
     QApplication::setApplicationDisplayName(ToQString(layout::kApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral("vesperon"));
     QApplication::setWindowIcon(ApplicationIcon());
+    LoadDesignFonts();
     // The main window's close event ends the program itself (MainWindow's
     // closed handler); a message box closed while the window is in the tray
     // must not.

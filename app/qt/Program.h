@@ -18,7 +18,7 @@ namespace vesperon::qt {
 // The application icon in its three sizes. Each call builds it anew.
 QIcon ApplicationIcon();
 
-// Gives the application its title and icon. Closing the main window ends
+// Gives the application its title, icon and the window's design fonts. Closing the main window ends
 // the program; hiding it to the tray, or closing a message box while it is
 // hidden, does not.
 void ConfigureApplication(QApplication& application);

@@ -1,6 +1,7 @@
 // The native controls of the window, one per row of the layout table.
 #include "MainWindow.h"
 
+#include "Accessibility.h"
 #include "Win32Text.h"
 
 #include <commctrl.h>
@@ -85,6 +86,7 @@ void MainWindow::CreateControl(Realised& control, HINSTANCE instance) {
     SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
 
     if (row.kind == ControlKind::Edit) SendMessageW(control.handle, EM_SETLIMITTEXT, 0, 0); // no length limit
+    if (!row.accessibleName.empty()) SetAccessibleName(control.handle, Widen(layout::AccessibleName(row, {})));
     if (form_->TakesKeyPresses(*control.model)) {
         SetWindowSubclass(control.handle, &MainWindow::KeyFilterProc, kKeyFilterSubclass,
                           reinterpret_cast<DWORD_PTR>(this));

@@ -1,9 +1,11 @@
 // The realised window against the layout table.
 #include "BoundWindow.h"
+#include "DesignFonts.h"
 #include "Layout.h"
 #include "MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,6 +48,20 @@ bool KindMatches(layout::ControlKind kind, QWidget* w) {
     return false;
 }
 
+// The width from a label's left edge to the nearest control to its right
+// that shares some of its line, or else to its parent's right edge.
+int RoomOf(const layout::ControlRow& label) {
+    const layout::ControlRow* parent = layout::ParentOf(label);
+    int right = parent == nullptr ? layout::kWindow.clientWidth : parent->width;
+    for (const layout::ControlRow& other : layout::Controls()) {
+        const bool sharesLine = other.top < label.top + label.height && label.top < other.top + other.height;
+        if (&other != &label && other.parent == label.parent && sharesLine && other.left > label.left) {
+            right = std::min(right, other.left);
+        }
+    }
+    return right - label.left;
+}
+
 } // namespace
 
 class LayoutTests : public QObject {
@@ -56,6 +72,9 @@ private:
     QWidget& Window() { return bound_->window; }
 
 private Q_SLOTS:
+    // The program's own fonts, as the program loads them at start.
+    void initTestCase() { QCOMPARE(qt::LoadDesignFonts(), 2); }
+
     void init() {
         bound_ = std::make_unique<BoundWindow>(testing::At(testing::kSomeDay, 9, 0, 0));
         Window().show();
@@ -113,6 +132,59 @@ private Q_SLOTS:
         const bool tabStop = (widget->focusPolicy() & Qt::TabFocus) != 0;
         if (row.kind != layout::ControlKind::RadioGroup) QCOMPARE(tabStop, row.tabStop);
     }
+
+    // Each label's text fits the room the table gives it, in the font the
+    // window was designed in: up to the next control to its right on its
+    // line, or to its parent's edge. With a substitute font the prompt ran
+    // under the help panel and the help's lines were clipped by its edge.
+    void labelsFit() {
+        for (const layout::ControlRow& row : layout::Controls()) {
+            if (row.kind != layout::ControlKind::Label) continue;
+            QWidget* label = bound_->window.Control(row.name);
+            if (row.font.family == layout::kWindowFont.family) {
+                QCOMPARE(QFontInfo(label->font()).family(), qt::ToQString(row.font.family));
+            }
+            QVERIFY2(label->width() <= RoomOf(row),
+                     qPrintable(QStringLiteral("%1 is %2 px wide, its room %3 px")
+                                    .arg(qt::ToQString(row.name)).arg(label->width()).arg(RoomOf(row))));
+        }
+    }
+
+    // A group's caption sits on its frame line: the line runs through the
+    // caption's middle, and the caption breaks it.
+    void groupCaptionOnFrameLine() {
+        for (const char* name : {"RadioGroup1", "RadioGroup2"}) {
+            auto* group = bound_->Find<QGroupBox>(name);
+            const QImage image = group->grab().toImage();
+            const QColor background = group->palette().color(QPalette::Window);
+            const int line = group->fontMetrics().height() / 2;
+            QVERIFY2(image.pixelColor(3, line) != background, name);               // the line, left of the caption
+            QVERIFY2(image.pixelColor(group->width() - 4, line) != background, name); // and right of it
+            QCOMPARE(image.pixelColor(9, line), background);                      // broken by the caption
+        }
+    }
+
+    // What a screen reader is told each control is called: the table's
+    // names, a value's with what it shows now, a field's label pointing at
+    // its field.
+    void accessibleNames() {
+        for (const layout::ControlRow& row : layout::Controls()) {
+            if (row.accessibleName.empty()) continue;
+            QWidget* widget = bound_->window.Control(row.name);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible != nullptr);
+            QCOMPARE(accessible->text(QAccessible::Name),
+                     qt::ToQString(layout::AccessibleName(row, CaptionOf(widget).toStdString())));
+        }
+        QCOMPARE(bound_->Find<QLabel>("Label6")->buddy(), bound_->window.Control("Edit1"));
+        QCOMPARE(bound_->Find<QLabel>("Label4")->buddy(), bound_->window.Control("DateTimePicker1"));
+        QCOMPARE(bound_->window.Control("Label20")->accessibleName(), QStringLiteral("Status: Not Active"));
+        bound_->form->Label20.SetCaption("Countdown Active");
+        QCOMPARE(bound_->window.Control("Label20")->accessibleName(), QStringLiteral("Status: Countdown Active"));
+    }
+
+    // Without the font files the window keeps Qt's substitute.
+    void designFontsMissing() { QCOMPARE(qt::LoadDesignFonts(u"/nonexistent"), 0); }
 
     void radioGroupItems() {
         const auto& items = bound_->window.Items("RadioGroup2");

@@ -17,6 +17,7 @@ for path in ./usr/bin/vesperon ./usr/share/applications/vesperon.desktop \
   grep -qx "$path" <<<"$contents" || { echo "package-check: $path is missing" >&2; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "package-check: no dependency on Qt Widgets" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -qw fonts-wine || { echo "package-check: no dependency on the Tahoma of fonts-wine" >&2; exit 1; }
 dpkg-deb -x "$deb" "$out/root"
 grep -qx 'Exec=vesperon' "$out/root/usr/share/applications/vesperon.desktop"
 grep -qx 'Icon=vesperon' "$out/root/usr/share/applications/vesperon.desktop"
