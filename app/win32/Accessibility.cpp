@@ -11,15 +11,39 @@ namespace {
 
 constexpr UINT_PTR kNameSubclass = 2;
 
+// Active Accessibility's functions, from its DLLs, loaded at the first
+// request only: a program run without a screen reader neither imports nor
+// loads them.
+struct AccessibilityApi {
+    decltype(&CreateStdAccessibleObject) createStandard = nullptr;
+    decltype(&LresultFromObject) resultFromObject = nullptr;
+    decltype(&SysAllocStringLen) allocString = nullptr;
+};
+
+template <typename Function>
+bool Resolve(const wchar_t* dll, const char* name, Function& function) {
+    HMODULE module = GetModuleHandleW(dll);
+    if (module == nullptr) module = LoadLibraryW(dll);
+    if (module == nullptr) return false;
+    // Through the generic function type, which any function pointer converts to and from.
+    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return function != nullptr;
+}
+
+std::optional<AccessibilityApi> LoadAccessibilityApi() {
+    AccessibilityApi api;
+    if (!Resolve(L"oleacc.dll", "CreateStdAccessibleObject", api.createStandard) ||
+        !Resolve(L"oleacc.dll", "LresultFromObject", api.resultFromObject) ||
+        !Resolve(L"oleaut32.dll", "SysAllocStringLen", api.allocString)) {
+        return std::nullopt;
+    }
+    return api;
+}
+
 bool IsSelf(const VARIANT& child) {
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
 }
 
-HRESULT StringOut(const std::wstring& text, BSTR* out) {
-    if (out == nullptr) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
-}
 
 // The standard client object of a window, with its own name where one is
 // given, and the texts it paints as simple elements (child ids 1, 2, ...)
@@ -31,8 +55,9 @@ HRESULT StringOut(const std::wstring& text, BSTR* out) {
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class ClientObject final : public IAccessible, public IEnumVARIANT {
 public:
-    ClientObject(IAccessible* standard, std::optional<std::wstring> name, std::vector<PaintedText> texts, HWND window)
-        : standard_(standard), name_(std::move(name)), texts_(std::move(texts)), window_(window) {}
+    ClientObject(const AccessibilityApi& api, IAccessible* standard, std::optional<std::wstring> name,
+                 std::vector<PaintedText> texts, HWND window)
+        : api_(api), standard_(standard), name_(std::move(name)), texts_(std::move(texts)), window_(window) {}
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -160,7 +185,7 @@ public:
             got = fromWindows;
         }
         for (; got < wanted && nextText_ < texts_.size(); ++got, ++nextText_) {
-            VariantInit(&out[got]);
+            out[got] = VARIANT{};
             out[got].vt = VT_I4;
             out[got].lVal = static_cast<LONG>(nextText_ + 1);
         }
@@ -169,10 +194,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
         for (ULONG i = 0; i < count; ++i) {
-            VARIANT skipped;
-            VariantInit(&skipped);
+            VARIANT skipped{};
             if (Next(1, &skipped, nullptr) != S_OK) return S_FALSE;
-            VariantClear(&skipped);
+            if (skipped.vt == VT_DISPATCH && skipped.pdispVal != nullptr) skipped.pdispVal->Release();
         }
         return S_OK;
     }
@@ -193,6 +217,11 @@ private:
         standard_->Release();
     }
 
+    HRESULT StringOut(const std::wstring& text, BSTR* out) const {
+        if (out == nullptr) return E_POINTER;
+        *out = api_.allocString(text.data(), static_cast<UINT>(text.size()));
+        return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+    }
     const PaintedText* TextOf(const VARIANT& child) const {
         if (child.vt != VT_I4 || child.lVal < 1 || static_cast<std::size_t>(child.lVal) > texts_.size()) return nullptr;
         return &texts_[static_cast<std::size_t>(child.lVal) - 1];
@@ -207,6 +236,7 @@ private:
         return windows_;
     }
 
+    AccessibilityApi api_;
     IAccessible* standard_;
     std::optional<std::wstring> name_;
     std::vector<PaintedText> texts_;
@@ -221,13 +251,14 @@ private:
 LRESULT Answer(HWND window, WPARAM wParam, LPARAM lParam, std::optional<std::wstring> name,
                std::vector<PaintedText> texts) {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
+    const std::optional<AccessibilityApi> api = LoadAccessibilityApi();
     IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
-                                         reinterpret_cast<void**>(&standard)))) {
+    if (!api || FAILED(api->createStandard(window, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&standard)))) {
         return 0;
     }
-    auto* object = new ClientObject(standard, std::move(name), std::move(texts), window);
-    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
+    auto* object = new ClientObject(*api, standard, std::move(name), std::move(texts), window);
+    const LRESULT result = api->resultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
     object->Release(); // the result holds its own reference
     return result;
 }

@@ -12,7 +12,9 @@ namespace vesperon::win32 {
 // standard object of its class, named `name`: everything else (role,
 // value, state, place) stays the system's. For the controls whose caption
 // is not their name, such as fields and pickers, whose labels are painted
-// by their parent and so cannot lend them their text.
+// by their parent and so cannot lend them their text. Active
+// Accessibility's DLLs are loaded at the first such request, so a program
+// that no screen reader asks neither imports nor loads them.
 void SetAccessibleName(HWND control, std::wstring name);
 
 // A text a window paints on its own surface, to be read as static text.
