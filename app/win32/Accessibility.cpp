@@ -4,31 +4,74 @@
 #include <oleacc.h>
 
 #include <atomic>
+#include <optional>
 
 namespace vesperon::win32 {
 namespace {
 
 constexpr UINT_PTR kNameSubclass = 2;
 
-// The standard client object of a control, with its name replaced; every
-// other property and method passes through to the standard one. (A COM
-// object ends in its own Release, never through an interface pointer, so
-// the interface has no virtual destructor.)
+// Active Accessibility's functions, from its DLLs, loaded at the first
+// request only: a program run without a screen reader neither imports nor
+// loads them.
+struct AccessibilityApi {
+    decltype(&CreateStdAccessibleObject) createStandard = nullptr;
+    decltype(&LresultFromObject) resultFromObject = nullptr;
+    decltype(&SysAllocStringLen) allocString = nullptr;
+};
+
+template <typename Function>
+bool Resolve(const wchar_t* dll, const char* name, Function& function) {
+    HMODULE module = GetModuleHandleW(dll);
+    if (module == nullptr) module = LoadLibraryW(dll);
+    if (module == nullptr) return false;
+    // Through the generic function type, which any function pointer converts to and from.
+    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return function != nullptr;
+}
+
+std::optional<AccessibilityApi> LoadAccessibilityApi() {
+    AccessibilityApi api;
+    if (!Resolve(L"oleacc.dll", "CreateStdAccessibleObject", api.createStandard) ||
+        !Resolve(L"oleacc.dll", "LresultFromObject", api.resultFromObject) ||
+        !Resolve(L"oleaut32.dll", "SysAllocStringLen", api.allocString)) {
+        return std::nullopt;
+    }
+    return api;
+}
+
+bool IsSelf(const VARIANT& child) {
+    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
+}
+
+
+// The standard client object of a window, with its own name where one is
+// given, and the texts it paints as simple elements (child ids 1, 2, ...)
+// after its child windows; every other property and method passes through
+// to the standard object. (A COM object ends in its own Release, never
+// through an interface pointer, so the interfaces have no virtual
+// destructor.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class NamedAccessible final : public IAccessible {
+class ClientObject final : public IAccessible, public IEnumVARIANT {
 public:
-    NamedAccessible(IAccessible* standard, const std::wstring& name) : standard_(standard), name_(name) {}
+    ClientObject(const AccessibilityApi& api, IAccessible* standard, std::optional<std::wstring> name,
+                 std::vector<PaintedText> texts, HWND window)
+        : api_(api), standard_(standard), name_(std::move(name)), texts_(std::move(texts)), window_(window) {}
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;
+        *out = nullptr;
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
+        } else if (iid == __uuidof(IEnumVARIANT) && !texts_.empty()) {
+            *out = static_cast<IEnumVARIANT*>(this);
+        } else {
+            return standard_->QueryInterface(iid, out); // IOleWindow, and the enumeration of child windows
         }
-        return standard_->QueryInterface(iid, out); // IOleWindow, IEnumVARIANT: the standard object's
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -51,29 +94,55 @@ public:
         return standard_->Invoke(id, iid, locale, flags, params, result, exception, argument);
     }
 
-    // IAccessible: the name of the control itself is ours.
+    // IAccessible
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        if (name == nullptr) return E_POINTER;
-        if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) return standard_->get_accName(child, name);
-        *name = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
-        return *name == nullptr ? E_OUTOFMEMORY : S_OK;
+        if (const PaintedText* text = TextOf(child)) return StringOut(text->name, name);
+        if (IsSelf(child) && name_) return StringOut(*name_, name);
+        return standard_->get_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (TextOf(child) == nullptr) return standard_->get_accRole(child, role);
+        if (role == nullptr) return E_POINTER;
+        role->vt = VT_I4;
+        role->lVal = ROLE_SYSTEM_STATICTEXT;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        if (TextOf(child) == nullptr) return standard_->get_accState(child, state);
+        if (state == nullptr) return E_POINTER;
+        state->vt = VT_I4;
+        state->lVal = STATE_SYSTEM_READONLY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
+        const PaintedText* text = TextOf(child);
+        if (text == nullptr) return standard_->accLocation(left, top, width, height, child);
+        if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) return E_POINTER;
+        POINT origin{text->bounds.left, text->bounds.top};
+        ClientToScreen(window_, &origin);
+        *left = origin.x;
+        *top = origin.y;
+        *width = text->bounds.right - text->bounds.left;
+        *height = text->bounds.bottom - text->bounds.top;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
+        const HRESULT result = standard_->get_accChildCount(count);
+        if (SUCCEEDED(result)) *count += static_cast<LONG>(texts_.size());
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+        if (TextOf(child) == nullptr) return standard_->get_accChild(child, out);
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        return S_FALSE; // a simple element, with no object of its own
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override { return standard_->get_accChildCount(count); }
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
-        return standard_->get_accChild(child, out);
-    }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         return standard_->get_accValue(child, value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
         return standard_->get_accDescription(child, text);
-    }
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        return standard_->get_accRole(child, role);
-    }
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        return standard_->get_accState(child, state);
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
         return standard_->get_accHelp(child, help);
@@ -92,9 +161,6 @@ public:
         return standard_->get_accDefaultAction(child, action);
     }
     HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override { return standard_->accSelect(flags, child); }
-    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
-        return standard_->accLocation(left, top, width, height, child);
-    }
     HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
         return standard_->accNavigate(direction, start, end);
     }
@@ -109,26 +175,98 @@ public:
         return standard_->put_accValue(child, value);
     }
 
-private:
-    ~NamedAccessible() { standard_->Release(); }
+    // IEnumVARIANT: the standard object's child windows, then the texts.
+    HRESULT STDMETHODCALLTYPE Next(ULONG wanted, VARIANT* out, ULONG* fetched) override {
+        if (out == nullptr) return E_POINTER;
+        ULONG got = 0;
+        if (IEnumVARIANT* windows = Windows(); windows != nullptr && !windowsDone_) {
+            ULONG fromWindows = 0;
+            if (windows->Next(wanted, out, &fromWindows) != S_OK) windowsDone_ = true;
+            got = fromWindows;
+        }
+        for (; got < wanted && nextText_ < texts_.size(); ++got, ++nextText_) {
+            out[got] = VARIANT{};
+            out[got].vt = VT_I4;
+            out[got].lVal = static_cast<LONG>(nextText_ + 1);
+        }
+        if (fetched != nullptr) *fetched = got;
+        return got == wanted ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        for (ULONG i = 0; i < count; ++i) {
+            VARIANT skipped{};
+            if (Next(1, &skipped, nullptr) != S_OK) return S_FALSE;
+            if (skipped.vt == VT_DISPATCH && skipped.pdispVal != nullptr) skipped.pdispVal->Release();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        if (IEnumVARIANT* windows = Windows()) windows->Reset();
+        windowsDone_ = false;
+        nextText_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+        if (out != nullptr) *out = nullptr;
+        return E_NOTIMPL;
+    }
 
+private:
+    ~ClientObject() {
+        if (windows_ != nullptr) windows_->Release();
+        standard_->Release();
+    }
+
+    HRESULT StringOut(const std::wstring& text, BSTR* out) const {
+        if (out == nullptr) return E_POINTER;
+        *out = api_.allocString(text.data(), static_cast<UINT>(text.size()));
+        return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+    }
+    const PaintedText* TextOf(const VARIANT& child) const {
+        if (child.vt != VT_I4 || child.lVal < 1 || static_cast<std::size_t>(child.lVal) > texts_.size()) return nullptr;
+        return &texts_[static_cast<std::size_t>(child.lVal) - 1];
+    }
+    IEnumVARIANT* Windows() {
+        if (windows_ == nullptr && !windowsDone_) {
+            if (FAILED(standard_->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&windows_)))) {
+                windows_ = nullptr;
+                windowsDone_ = true;
+            }
+        }
+        return windows_;
+    }
+
+    AccessibilityApi api_;
     IAccessible* standard_;
-    std::wstring name_;
+    std::optional<std::wstring> name_;
+    std::vector<PaintedText> texts_;
+    HWND window_;
+    IEnumVARIANT* windows_ = nullptr;
+    bool windowsDone_ = false;
+    std::size_t nextText_ = 0;
     std::atomic<ULONG> references_{1};
 };
 #pragma GCC diagnostic pop
 
+LRESULT Answer(HWND window, WPARAM wParam, LPARAM lParam, std::optional<std::wstring> name,
+               std::vector<PaintedText> texts) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
+    const std::optional<AccessibilityApi> api = LoadAccessibilityApi();
+    IAccessible* standard = nullptr;
+    if (!api || FAILED(api->createStandard(window, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&standard)))) {
+        return 0;
+    }
+    auto* object = new ClientObject(*api, standard, std::move(name), std::move(texts), window);
+    const LRESULT result = api->resultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
+    object->Release(); // the result holds its own reference
+    return result;
+}
+
 LRESULT CALLBACK NameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
     const auto* name = reinterpret_cast<const std::wstring*>(data);
-    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
-        IAccessible* standard = nullptr;
-        if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
-                                                reinterpret_cast<void**>(&standard)))) {
-            auto* named = new NamedAccessible(standard, *name);
-            const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, named);
-            named->Release(); // the result holds its own reference
-            return result;
-        }
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT answer = Answer(window, wParam, lParam, *name, {}); answer != 0) return answer;
     }
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, &NameProc, id);
@@ -142,6 +280,10 @@ LRESULT CALLBACK NameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 void SetAccessibleName(HWND control, std::wstring name) {
     auto* kept = new std::wstring(std::move(name));
     if (!SetWindowSubclass(control, &NameProc, kNameSubclass, reinterpret_cast<DWORD_PTR>(kept))) delete kept;
+}
+
+LRESULT ClientObjectWithTexts(HWND window, WPARAM wParam, LPARAM lParam, std::vector<PaintedText> texts) {
+    return Answer(window, wParam, lParam, std::nullopt, std::move(texts));
 }
 
 } // namespace vesperon::win32

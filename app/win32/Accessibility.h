@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vesperon::win32 {
 
@@ -11,7 +12,21 @@ namespace vesperon::win32 {
 // standard object of its class, named `name`: everything else (role,
 // value, state, place) stays the system's. For the controls whose caption
 // is not their name, such as fields and pickers, whose labels are painted
-// by their parent and so cannot lend them their text.
+// by their parent and so cannot lend them their text. Active
+// Accessibility's DLLs are loaded at the first such request, so a program
+// that no screen reader asks neither imports nor loads them.
 void SetAccessibleName(HWND control, std::wstring name);
+
+// A text a window paints on its own surface, to be read as static text.
+struct PaintedText {
+    std::wstring name;
+    RECT bounds; // in the window's client area
+};
+
+// The answer to WM_GETOBJECT for a window that paints texts of its own:
+// its standard client object, with the texts as static text elements
+// after its child windows. 0 for any other object than the client, which
+// DefWindowProc then answers.
+LRESULT ClientObjectWithTexts(HWND window, WPARAM wParam, LPARAM lParam, std::vector<PaintedText> texts);
 
 } // namespace vesperon::win32

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Accessibility.h"
 #include "Win32Text.h"
 #include "WindowProcedure.h"
 
@@ -192,6 +193,22 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         PaintSurface(window, reinterpret_cast<HDC>(wParam));
         return 0;
+    case WM_GETOBJECT: {
+        if (window != window_) break;
+        // The values the window paints (status, time left) are read as
+        // static text named with their labels; the labels' own texts are
+        // on screen beside them.
+        std::vector<PaintedText> texts;
+        for (const Realised& control : controls_) {
+            const layout::ControlRow& row = *control.row;
+            if (row.kind != ControlKind::Label || row.accessibleName.empty() || !control.visible) continue;
+            texts.push_back({Widen(layout::AccessibleName(row, Narrow(control.text))), control.bounds});
+        }
+        if (const LRESULT answer = ClientObjectWithTexts(window, wParam, lParam, std::move(texts)); answer != 0) {
+            return answer;
+        }
+        break;
+    }
     case WM_GETFONT: {
         const Realised* control = FindByHandle(window);
         return reinterpret_cast<LRESULT>(control != nullptr ? control->font : nullptr);

@@ -9,6 +9,7 @@
 #include <oleacc.h>
 
 #include <string>
+#include <vector>
 
 namespace vesperon::win32 {
 namespace {
@@ -72,6 +73,46 @@ TEST_F(AccessibleNames, EveryFocusableControlHasOne) {
         EXPECT_EQ(ReadAccessible(fx.Control(row->name)).name, Widen(layout::AccessibleName(*row, row->caption)))
             << row->name;
     }
+}
+
+// The status and the time left, which the window paints itself, are read
+// among its children as static text named with their labels, and with
+// what they show at the moment they are read.
+TEST_F(AccessibleNames, PaintedValuesAreReadWithTheirLabels) {
+    const auto texts = [this] {
+        IAccessible* window = nullptr;
+        std::vector<std::wstring> found;
+        if (FAILED(AccessibleObjectFromWindow(fx.Main(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                              reinterpret_cast<void**>(&window)))) {
+            return found;
+        }
+        LONG count = 0;
+        window->get_accChildCount(&count);
+        std::vector<VARIANT> children(static_cast<std::size_t>(count));
+        LONG got = 0;
+        AccessibleChildren(window, 0, count, children.data(), &got);
+        int childWindows = 0;
+        for (LONG i = 0; i < got; ++i) {
+            VARIANT& child = children[static_cast<std::size_t>(i)];
+            if (child.vt == VT_DISPATCH) ++childWindows;
+            if (child.vt == VT_I4) {
+                BSTR name = nullptr;
+                VARIANT role{};
+                if (window->get_accName(child, &name) == S_OK && SUCCEEDED(window->get_accRole(child, &role)) &&
+                    role.vt == VT_I4 && role.lVal == ROLE_SYSTEM_STATICTEXT) {
+                    found.emplace_back(name, SysStringLen(name));
+                }
+                SysFreeString(name);
+            }
+            VariantClear(&child);
+        }
+        window->Release();
+        EXPECT_GT(childWindows, 0) << "the child windows are still there";
+        return found;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Time Left: Not Selected", L"Status: Not Active"}));
+    fx.Form().Label20.SetCaption("Countdown Active");
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Time Left: Not Selected", L"Status: Countdown Active"}));
 }
 
 } // namespace
