@@ -2,7 +2,8 @@
 # Speed and memory of the Qt program, side by side with the smallest Qt 6
 # Widgets window built the same way, on a virtual desktop of its own (with
 # a tray host and the mock logind, as in the end-to-end tests); then the
-# lateness of the program's Qt timer engine.
+# lateness of the program's Qt timer engine, and what the program costs while
+# it waits, idle and armed.
 #   bench/qt/run.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR is a configured and built tree of the project (default
 # build/linux); RUNS the launches of each program (default 11).
@@ -80,3 +81,7 @@ awk -v a="$v_ms" -v b="$t_ms" -v c="$v_kb" -v d="$t_kb" 'BEGIN {
 echo
 echo "Qt timer engine: lateness of each tick"
 "$bench_build/timer_lateness"
+
+echo
+echo "While waiting: idle, then armed"
+bash "$root/tests/app/qt/desktop-session.sh" /usr/bin/python3 "$root/bench/qt/armed_idle.py" "$vesperon" 60 2>/dev/null
