@@ -102,17 +102,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (TextOf(child) == nullptr) return standard_->get_accRole(child, role);
-        if (role == nullptr) return E_POINTER;
-        role->vt = VT_I4;
-        role->lVal = ROLE_SYSTEM_STATICTEXT;
-        return S_OK;
+        return IntegerOut(ROLE_SYSTEM_STATICTEXT, role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (TextOf(child) == nullptr) return standard_->get_accState(child, state);
-        if (state == nullptr) return E_POINTER;
-        state->vt = VT_I4;
-        state->lVal = STATE_SYSTEM_READONLY;
-        return S_OK;
+        return IntegerOut(STATE_SYSTEM_READONLY, state);
     }
     HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
         const PaintedText* text = TextOf(child);
@@ -217,6 +211,12 @@ private:
         standard_->Release();
     }
 
+    static HRESULT IntegerOut(LONG value, VARIANT* out) {
+        if (out == nullptr) return E_POINTER;
+        out->vt = VT_I4;
+        out->lVal = value;
+        return S_OK;
+    }
     HRESULT StringOut(const std::wstring& text, BSTR* out) const {
         if (out == nullptr) return E_POINTER;
         *out = api_.allocString(text.data(), static_cast<UINT>(text.size()));

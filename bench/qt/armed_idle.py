@@ -7,41 +7,11 @@ Runs on the desktop of desktop-session.sh (nothing comes near the action:
 the delay ends long after the run)."""
 import glob
 import os
-import select
 import subprocess
 import sys
-import time
 
-import pyatspi
-
-
-def pause(seconds):
-    select.select([], [], [], seconds)
-
-
-def accessibility(on):
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    f"variant:boolean:{'true' if on else 'false'}"], check=True, stdout=subprocess.DEVNULL)
-
-
-def elements(accessible):
-    yield accessible
-    for i in range(accessible.childCount):
-        child = accessible.getChildAtIndex(i)
-        if child is not None:
-            yield from elements(child)
-
-
-def application(name):
-    for _ in range(100):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name and app.childCount > 0:
-                return app
-        pause(0.2)
-    sys.exit("armed-idle: the program did not appear in the accessibility tree")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "app", "qt"))
+from atspi_session import elements, find_application, pause, set_accessibility  # noqa: E402
 
 
 def element(app, role, name):
@@ -88,15 +58,17 @@ def measure(pid, seconds):
 def main():
     binary = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
-    accessibility(True)
+    set_accessibility(True)
     program = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        app = application("vesperon")
-        accessibility(False)
+        app = find_application("vesperon", 20)
+        if app is None:
+            sys.exit("armed-idle: the program did not appear in the accessibility tree")
+        set_accessibility(False)
         idle = measure(program.pid, seconds)
-        accessibility(True)
+        set_accessibility(True)
         arm(app)
-        accessibility(False)
+        set_accessibility(False)
         armed = measure(program.pid, seconds)
     finally:
         program.terminate()

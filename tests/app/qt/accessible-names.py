@@ -6,9 +6,10 @@ Runs on the desktop of desktop-session.sh, whose session bus starts the
 accessibility bus and its registry on demand."""
 import subprocess
 import sys
-import time
 
 import pyatspi
+
+from atspi_session import elements, find_application, set_accessibility
 
 # role, name: what the fields, the pickers and the two values are called.
 EXPECTED = [
@@ -22,26 +23,6 @@ EXPECTED = [
 ]
 # A field's label points at it, and the field back at its label.
 LABELLED = {"Hours": "H", "Minutes": "M", "Seconds": "S", "Time": "Select a date and time :"}
-
-
-def elements(accessible):
-    yield accessible
-    for i in range(accessible.childCount):
-        child = accessible.getChildAtIndex(i)
-        if child is not None:
-            yield from elements(child)
-
-
-def find_application(name, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name and app.childCount > 0:
-                return app
-        time.sleep(0.2)
-    return None
 
 
 def labelled_by(accessible):
@@ -69,10 +50,7 @@ def check(app):
 
 def main():
     binary = sys.argv[1]
-    # Accessibility on, as when a screen reader runs.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
+    set_accessibility(True)
     program = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         app = find_application("vesperon", 20)

@@ -13,13 +13,12 @@ system bus; nothing here comes near the action)."""
 import datetime
 import os
 import re
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
-import pyatspi
+from atspi_session import elements, find_application, pause, set_accessibility
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 ROWS = {
@@ -32,30 +31,6 @@ ROWS = {
 
 class Failure(Exception):
     pass
-
-
-def pause(seconds):
-    select.select([], [], [], seconds)
-
-
-def elements(accessible):
-    yield accessible
-    for i in range(accessible.childCount):
-        child = accessible.getChildAtIndex(i)
-        if child is not None:
-            yield from elements(child)
-
-
-def find_application(name, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name and app.childCount > 0:
-                return app
-        pause(0.2)
-    raise Failure("the program did not appear in the accessibility tree")
 
 
 class Window:
@@ -104,7 +79,10 @@ def run(binary, row, clock_file):
     started = time.monotonic()
     program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        window = Window(find_application("vesperon", 20))
+        app = find_application("vesperon", 20)
+        if app is None:
+            raise Failure("the program did not appear in the accessibility tree")
+        window = Window(app)
         window.press("radio button", "Shutdown")
         if row == "jump-set-delay":
             window.press("radio button", "Set Delay")
@@ -141,10 +119,7 @@ def run(binary, row, clock_file):
 
 def main():
     binary, row = sys.argv[1], sys.argv[2]
-    # Accessibility on, as when a screen reader runs.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
+    set_accessibility(True)
     with tempfile.TemporaryDirectory() as folder:
         try:
             run(binary, row, os.path.join(folder, "clock"))
