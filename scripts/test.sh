@@ -27,11 +27,30 @@ phase() {
   [ "$result" = ok ]
 }
 
+# Each test run leaves its results here; the summary counts them.
+results_dir=$root/build/test-results
+rm -rf "$results_dir"
+mkdir -p "$results_dir"
+count() { # ATTRIBUTE: its sum over the test runs' JUnit files
+  local file total=0 n
+  for file in "$results_dir"/*.xml; do
+    [ -f "$file" ] || continue
+    n=$(sed -n "s/^[[:space:]]*$1=\"\([0-9]*\)\".*/\1/p" "$file" | head -n1)
+    total=$((total + ${n:-0}))
+  done
+  echo "$total"
+}
+
 summary() {
   echo "==== phase durations"
   local i
   for i in "${!names[@]}"; do printf '%-18s %s\n' "${names[$i]}" "${results[$i]}"; done
   printf '%-18s %d:%02d\n' total $((SECONDS / 60)) $((SECONDS % 60))
+  local tests failures skipped
+  tests=$(count tests)
+  failures=$(count failures)
+  skipped=$(count skipped)
+  echo "tests: $((tests - failures - skipped)) passed, $failures failed, $skipped skipped"
 }
 trap summary EXIT
 
@@ -45,12 +64,15 @@ done
 
 for preset in "${built[@]}"; do
   case $preset in
-  windows) phase "tests windows" "$root/scripts/run-windows-tests.sh" "$root/build/windows" || true ;;
+  windows)
+    phase "tests windows" "$root/scripts/run-windows-tests.sh" "$root/build/windows" \
+      --output-junit "$results_dir/windows.xml" || true
+    ;;
   linux-asan)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      phase "tests $preset" ctest --preset "$preset" || true
+      phase "tests $preset" ctest --preset "$preset" --output-junit "$results_dir/$preset.xml" || true
     ;;
-  *) phase "tests $preset" ctest --preset "$preset" || true ;;
+  *) phase "tests $preset" ctest --preset "$preset" --output-junit "$results_dir/$preset.xml" || true ;;
   esac
 done
 
