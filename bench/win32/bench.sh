@@ -4,8 +4,11 @@
 # display and a Wine prefix of the benchmark's own.
 #   bench/win32/bench.sh [BUILD_DIR] [RUNS]
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/windows}
+build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
 runs=${2:-5}
+if [ -z "${VESPERON_BENCH_DISPLAY:-}" ]; then
+    VESPERON_BENCH_DISPLAY=1 exec "$root/tests/support/virtual-display.sh" bash "$0" "$build" "$runs"
+fi
 source "$root/tests/app/win32/wine-session.sh"
 
 exe=$build/app/win32/Vesperon.exe
@@ -16,6 +19,7 @@ echo "Vesperon.exe: $size bytes ($((size / 1024)) KiB), target under 1 MiB: $([ 
 echo "DLLs it imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
 
 session_start "$build/bench/win32/prefix"
+layout_from "$build/tests/support/layout_regions.exe"
 "$wineserver" -p || true # keep one wineserver, as a desktop session would
 # A first run starts Wine's own services; it is reported apart.
 times=()
@@ -30,7 +34,7 @@ for run in $(seq 0 "$runs"); do
         sleep 0.01
     done
     elapsed=$((($(date +%s%N) - start) / 1000000))
-    xdotool mousemove --window "$window" 386 336 click 1 # Cancel
+    click_on Button2 # "Cancel"
     wait "$pid" || true
     if [ "$run" -eq 0 ]; then
         echo "launch to window, first run in the session: $elapsed ms"

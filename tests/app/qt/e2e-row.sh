@@ -2,7 +2,7 @@
 # One row of the end-to-end table: the built `vesperon` binary, unmodified,
 # driven through X by xdotool as a user drives it, on the desktop that
 # desktop-session.sh provides, against the mock logind.
-#   e2e-row.sh VESPERON_BINARY ROW
+#   e2e-row.sh VESPERON_BINARY LAYOUT_REGIONS_BINARY ROW
 # Rows:
 #   shutdown          Set Delay 0:0:2, Shutdown: one PowerOff(false), then the program ends
 #   restart           the same with Restart: one Reboot(false), never PowerOff
@@ -15,8 +15,10 @@
 set -euo pipefail
 
 binary=$1
-row=$2
+regions=$2
+row=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../support/desktop.sh"
 
 # Never anything but the private bus with the mock on it.
 if [ -z "${DBUS_SYSTEM_BUS_ADDRESS:-}" ] || [ "${DBUS_SYSTEM_BUS_ADDRESS}" != "${VESPERON_PRIVATE_SYSTEM_BUS:-}" ]; then
@@ -35,12 +37,8 @@ fail() {
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/vesperon-e2e.XXXXXX")
 app_pid=""
-trayer_pid=""
 cleanup() {
-  if [ -n "$trayer_pid" ]; then
-    kill "$trayer_pid" 2>/dev/null || true
-    wait "$trayer_pid" 2>/dev/null || true
-  fi
+  tray_stop
   if [ -n "$app_pid" ]; then
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
@@ -83,20 +81,13 @@ wait_for_exit() {
   return 1
 }
 
-# Places in the window's client area, from the layout table: the centre of
-# a control, and the "Set Delay" item of the trigger group (8 px in, in the
-# second of two rows below the group's caption).
-declare -A at=(
-  [RadioButton2]="45 150"
-  [SetDelay]="40 282"
-  [Edit3]="340 293"
-  [Button1]="467 336"
-  [Button2]="386 336"
-)
-
+# Clicks on the middle of a control or radio group item, by its name in
+# the layout table.
+layout_read < <("$regions")
 click() {
+  local place=${layout_centre[$1]:?no control named $1 in the layout table}
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$window" ${at[$1]} click 1
+  xdotool mousemove --window "$window" $place click 1
   sleep 0.2
 }
 
@@ -143,18 +134,18 @@ start_program() {
 }
 
 arm_delay() { # $1: seconds
-  click SetDelay
-  click Edit3
+  click RadioGroup2.1 # "Set Delay"
+  click Edit3        # seconds
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 50 "$1"
   sleep 0.2
-  click Button1
+  click Button1 # "Activate"
 }
 
 case "$row" in
 shutdown | restart)
   start_program
-  [ "$row" = restart ] && click RadioButton2
+  [ "$row" = restart ] && click RadioButton2 # "Restart"
   arm_delay 2
   wait_for_exit 100 || fail "the program did not end after the delay"
   [ "$exit_status" = 0 ] || fail "the program ended with status $exit_status"
@@ -240,19 +231,10 @@ no-tray)
   running || fail "the program did not run without a notification area"
   # A notification area that appears later, or starts again, gets the icon.
   for attempt in first again; do
-    trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
-      --SetPartialStrut false >/dev/null 2>&1 &
-    trayer_pid=$!
-    VESPERON_TRAY_WINDOW=""
-    for _ in $(seq 1 50); do
-      VESPERON_TRAY_WINDOW=$(xdotool search --name '^panel$' 2>/dev/null | head -n1 || true)
-      [ -n "$VESPERON_TRAY_WINDOW" ] && break
-      sleep 0.1
-    done
+    tray_start || fail "no notification area started $attempt"
+    VESPERON_TRAY_WINDOW=$tray_window
     tray_icon_centre >/dev/null || fail "the icon did not dock in a notification area started $attempt"
-    kill "$trayer_pid"
-    wait "$trayer_pid" 2>/dev/null || true
-    trayer_pid=""
+    tray_stop
     sleep 0.5
   done
   running || fail "the program ended with its notification area"

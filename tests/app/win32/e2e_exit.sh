@@ -3,22 +3,24 @@
 # own: Wine answers ExitWindowsEx by ending the prefix's session with
 # wineboot, and its process trace shows the command: "--shutdown" for
 # power-off, none for reboot; "--kill" for the forced close.
-#   e2e_exit.sh VESPERON_EXE WORK_DIR
+#   e2e_exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
 exe=$1
-work=$2
+regions_exe=$2
+work=$3
 mkdir -p "$work"
 session_start "$work/prefix"
+layout_from "$regions_exe"
 
 request() { # action: shutdown | restart
     program_start "$exe"
     wait_for 60 visible_window || { echo "FAIL: no window appeared" >&2; exit 1; }
-    [ "$1" = restart ] && click_at 37 150 # "Restart"
-    click_at 36 282                       # "Set Delay"
-    click_at 340 293                      # seconds
+    [ "$1" = restart ] && click_on RadioButton2 # "Restart"
+    click_on RadioGroup2.1                      # "Set Delay"
+    click_on Edit3                              # seconds
     xdotool key End BackSpace type 1
-    click_at 467 336 # "Activate"
+    click_on Button1 # "Activate"
     wait_for 30 program_ended || { echo "FAIL: $1: the program did not end" >&2; exit 1; }
     wait "$program_pid" || true
     command=$(grep -o 'cmdline L"[^"]*wineboot.exe[^"]*"' "$program_log" | head -n1 || true)

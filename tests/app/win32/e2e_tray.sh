@@ -12,7 +12,7 @@ work=$3
 mkdir -p "$work"
 session_start "$work/prefix"
 
-"$wine" "$regions_exe" | tr -d '\r' >"$session_tmp/regions"
+layout_from "$regions_exe"
 
 program_start "$exe"
 wait_for 60 visible_window || { echo "FAIL: no window titled Vesperon appeared" >&2; exit 1; }
@@ -40,6 +40,7 @@ check_shot() { # name, then "group=shown" words for the trigger groups
         Label5 | Label6 | Label7 | Label8 | Edit1 | Edit2 | Edit3) [ "$delay" = shown ] && expected=1 || expected=0 ;;
         Label4 | DateTimePicker1 | DateTimePicker2) [ "$time" = shown ] && expected=1 || expected=0 ;;
         esac
+        [ "$kind" = item ] && continue # inside their group's place
         # The hidden count label lies beneath the date picker.
         [ "$row" = Label25 ] && [ "$time" = shown ] && continue
         found=$(colours "$shot" "$x" "$y" "$w" "$h")
@@ -51,9 +52,9 @@ check_shot() { # name, then "group=shown" words for the trigger groups
     echo "screenshot $name checked against the layout table: $shot"
 }
 check_shot start
-click_at 36 282 # "Set Delay"
+click_on RadioGroup2.1 # "Set Delay"
 check_shot delay delay=shown
-click_at 36 247 # "Set Time"
+click_on RadioGroup2.0 # "Set Time"
 check_shot time time=shown
 [ "$failures" -eq 0 ] || exit 1
 
@@ -61,19 +62,15 @@ check_shot time time=shown
 # The tray comes after the program, and the icon docks when it announces
 # itself. Under Wine the order matters: an icon docked into a tray that was
 # already there when the program started takes no clicks.
-trayer --edge top --align right --widthtype request --height 32 --SetDockType false --transparent false \
-    >/dev/null 2>&1 &
-session_pids+=($!)
-icon_docked() { # the panel of trayer holding Wine's icon window, once it is mapped
-    panel=$(xdotool search --class trayer 2>/dev/null | while read -r w; do
-        xwininfo -id "$w" -tree 2>/dev/null | grep -q 'explorer.exe' && echo "$w"; done | head -n1)
-    [ -n "$panel" ] || return 1
-    icon=$(xwininfo -id "$panel" -tree | awk '/explorer.exe/ {print $1; exit}')
-    xwininfo -id "$icon" | grep -q 'IsViewable'
+tray_start
+session_pids+=("$tray_pid")
+icon_docked() { # Wine's icon window in trayer's panel, once it is mapped
+    icon=$(xwininfo -id "$tray_window" -tree | awk '/explorer.exe/ {print $1; exit}')
+    [ -n "$icon" ] && xwininfo -id "$icon" | grep -q 'IsViewable'
 }
 wait_for 20 icon_docked || { echo "FAIL: no icon docked in the tray" >&2; exit 1; }
 sleep 1 # the embedding settles before it takes clicks
-eval "$(xdotool getwindowgeometry --shell "$panel")"
+eval "$(xdotool getwindowgeometry --shell "$tray_window")"
 icon_x=$((X + WIDTH / 2))
 icon_y=$((Y + HEIGHT / 2))
 echo "tray icon at $icon_x,$icon_y"
@@ -90,7 +87,7 @@ wait_for 10 visible_window || { echo "FAIL: a second click did not show the wind
 echo "a second click showed it"
 
 # --- Cancel -------------------------------------------------------------------
-click_at 386 336
+click_on Button2 # "Cancel"
 wait_for 20 program_ended || { echo "FAIL: Cancel did not end the program" >&2; exit 1; }
 status=0
 wait "$program_pid" || status=$?

@@ -1,7 +1,9 @@
-# Shared by the end-to-end scripts: a virtual X server and a Wine prefix of
-# their own, and cleanup of everything they started, by PID.
+# Shared by the end-to-end scripts, which run on a display of their own
+# (virtual-display.sh): a Wine prefix of their own, cleanup of everything
+# they started, by PID, and clicks on the window's controls by name.
 #   source wine-session.sh; session_start PREFIX_DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/desktop.sh"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -30,10 +32,7 @@ wait_for() {
 
 session_start() {
     local prefix=$1
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session_tmp/display" >/dev/null 2>&1 &
-    session_pids+=($!)
-    wait_for 10 test -s "$session_tmp/display" || { echo "Xvfb did not start" >&2; return 1; }
-    export DISPLAY=":$(head -n1 "$session_tmp/display")"
+    [ -n "${DISPLAY:-}" ] || { echo "no display: run this under virtual-display.sh" >&2; return 1; }
     export WINEPREFIX=$prefix
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -70,8 +69,18 @@ program_ended() {
     ! kill -0 "$program_pid" 2>/dev/null
 }
 
-# Clicks at a place in the window's client area.
-click_at() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
+# The layout table from the layout_regions exe, kept in $session_tmp/regions
+# and read for click_on.
+layout_from() {
+    "$wine" "$1" | tr -d '\r' >"$session_tmp/regions"
+    layout_read <"$session_tmp/regions"
+}
+
+# Clicks on the middle of a control or radio group item, by its name in
+# the layout table.
+click_on() {
+    local place=${layout_centre[$1]:?no control named $1 in the layout table}
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$window" $place click 1
     sleep 0.4
 }
