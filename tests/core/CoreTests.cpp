@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "IntegerText.h"
+#include "Moments.h"
 #include "TimeArithmetic.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,10 @@
 namespace vesperon {
 namespace {
 
-// 5 October 2007 and a time of day given in parts.
+using testing::At;
+
+// 5 October 2007.
 constexpr double kDay = 39360.0;
-double At(double day, int h, int m, int s, int ms = 0) {
-    const double fraction = (h * 3'600'000.0 + m * 60'000.0 + s * 1'000.0 + ms) / 86'400'000.0;
-    return day >= 0 ? day + fraction : day - fraction;
-}
 
 std::string ConversionMessage(const std::string& text) {
     try {

@@ -7,9 +7,11 @@
 
 namespace vesperon::testing {
 
-// A day number at h:m:s.ms, as the tests write their moments.
+// A day number at h:m:s.ms, as the tests write their moments; before the
+// epoch the time of day is subtracted, as a Moment counts it.
 inline Moment At(double day, int h, int m, int s, int ms = 0) {
-    return day + (h * 3'600'000.0 + m * 60'000.0 + s * 1'000.0 + ms) / 86'400'000.0;
+    const double fraction = (h * 3'600'000.0 + m * 60'000.0 + s * 1'000.0 + ms) / 86'400'000.0;
+    return day >= 0 ? day + fraction : day - fraction;
 }
 
 // The instant of a UTC date and time, for writing zone changes and
