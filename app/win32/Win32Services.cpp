@@ -12,6 +12,7 @@ namespace vesperon::win32 {
 namespace {
 
 constexpr wchar_t kTimerWindowClass[] = L"VesperonTimers";
+constexpr ULONGLONG kUsPerMs = 1'000;
 
 } // namespace
 
@@ -29,16 +30,26 @@ LocalInstant Win32Clock::InstantOf(Moment local) {
     return InstantOfLocal(local, nullptr);
 }
 
-ULONGLONG InterruptTimeMs() {
-    // The precise interrupt time is there from Windows 10 on; before it,
-    // and under Wine, the tick count, which also counts sleep.
+ULONGLONG SleepCountingTimeUs() {
+    // The precise interrupt time, from Windows 10 on. Where it is missing
+    // (older systems, and Wine, where the host's clock decides anyway) the
+    // performance counter: precise too, which matters more here than sleep,
+    // since the resume broadcast has every deadline checked again.
     using Query = VOID(WINAPI*)(PULONGLONG);
     const auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "QueryInterruptTimePrecise")));
-    if (query == nullptr) return GetTickCount64();
-    ULONGLONG hundredNs = 0;
-    query(&hundredNs);
-    return hundredNs / 10'000;
+    if (query != nullptr) {
+        ULONGLONG hundredNs = 0;
+        query(&hundredNs);
+        return hundredNs / 10;
+    }
+    LARGE_INTEGER counter{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    const auto ticks = static_cast<ULONGLONG>(counter.QuadPart);
+    const auto perSecond = static_cast<ULONGLONG>(frequency.QuadPart);
+    return ticks / perSecond * 1'000'000 + ticks % perSecond * 1'000'000 / perSecond;
 }
 
 std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment) {
@@ -89,12 +100,13 @@ std::uint64_t Win32TimerEngine::Elapsed(TimerId timer) const {
     const auto found = timers_.find(timer);
     if (found == timers_.end()) return 0;
     const ULONGLONG now = api_.now();
-    return now > found->second.start ? now - found->second.start : 0;
+    return now > found->second.start ? (now - found->second.start) / kUsPerMs : 0;
 }
 
 bool Win32TimerEngine::Schedule(TimerId timer, const Running& running, ULONGLONG now) {
-    const ULONGLONG end = running.start + running.period;
-    const ULONGLONG left = end > now ? end - now : 1;
+    const ULONGLONG end = running.start + running.period * kUsPerMs;
+    // Whole milliseconds, rounded up: a tick must not come before its time.
+    const ULONGLONG left = end > now ? (end - now + kUsPerMs - 1) / kUsPerMs : 1;
     // The first of the fewest near-equal segments the rest of the period
     // takes: the waits stay even however the period was entered.
     const Interval wait = PeriodSegments(static_cast<Interval>(std::min<ULONGLONG>(left, 0xFFFF'FFFF)),
@@ -109,12 +121,13 @@ void Win32TimerEngine::Check(TimerId timer) {
     if (found == timers_.end()) return;
     Running& running = found->second;
     const ULONGLONG now = api_.now();
-    const bool due = now >= running.start + running.period;
+    const ULONGLONG period = running.period * kUsPerMs;
+    const bool due = now >= running.start + period;
     if (due) {
         // The next period follows on from this one's end; periods missed
         // under load or in sleep are dropped and one tick stands for them.
-        running.start += running.period;
-        if (running.start + running.period <= now) running.start = now;
+        running.start += period;
+        if (running.start + period <= now) running.start = now;
     }
     if (!Schedule(timer, running, now)) {
         // No timer for the next segment: the timer ends here.

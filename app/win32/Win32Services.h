@@ -20,9 +20,9 @@ public:
     LocalInstant InstantOf(Moment local) override;
 };
 
-// Milliseconds on the interrupt-time clock, which goes on while the
+// Microseconds on the interrupt-time clock, which goes on while the
 // computer sleeps.
-ULONGLONG InterruptTimeMs();
+ULONGLONG SleepCountingTimeUs();
 
 // The pieces a period is run in when it is longer than one SetTimer can
 // wait: as few as possible, of nearly equal length, adding up to the period
@@ -34,12 +34,13 @@ std::vector<Interval> PeriodSegments(Interval period, Interval longestSegment);
 struct TimerApi {
     UINT_PTR(WINAPI* setTimer)(HWND, UINT_PTR, UINT, TIMERPROC) = ::SetTimer;
     BOOL(WINAPI* killTimer)(HWND, UINT_PTR) = ::KillTimer;
-    std::function<ULONGLONG()> now = &InterruptTimeMs;
+    std::function<ULONGLONG()> now = &SleepCountingTimeUs; // microseconds
 };
 
 // Timers from SetTimer on a hidden window of this thread, so WM_TIMER
 // arrives through every message loop, modal boxes included. Each period
-// is measured on the interrupt time, which counts sleep; SetTimer only
+// is measured to the microsecond on the interrupt time, which counts
+// sleep (see SleepCountingTimeUs); SetTimer only
 // waits, in segments no longer than the longest, and its deadlines are
 // checked again when the computer resumes (SetTimer's own behaviour in
 // sleep is not to be relied on), so a period that ended in sleep ticks on
@@ -64,7 +65,7 @@ public:
 private:
     struct Running {
         Interval period;
-        ULONGLONG start; // of the running period, on the interrupt time
+        ULONGLONG start; // of the running period, in microseconds of the clock
         std::function<void()> onTick;
     };
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

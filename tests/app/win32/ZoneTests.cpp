@@ -98,17 +98,17 @@ TEST(ZoneRules, TheSystemsOwnZoneAndClockAgreeWithTheLocalClock) {
 // engine checks its deadlines on the resume broadcast, against a clock that
 // counted the sleep.
 TEST(Win32TimerEngine, ChecksItsDeadlinesOnResume) {
-    ULONGLONG clock = 1'000'000;
+    ULONGLONG clock = 1'000'000'000; // microseconds
     TimerApi api;
     api.now = [&clock] { return clock; };
     Win32TimerEngine engine(GetModuleHandleW(nullptr), USER_TIMER_MAXIMUM, api);
     int ticks = 0;
     const auto id = engine.Start(600'000, [&] { ++ticks; });
-    clock += 200'000;
+    clock += 200'000'000;
     EXPECT_EQ(engine.Elapsed(id), 200'000u);
     SendMessageW(engine.Window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     EXPECT_EQ(ticks, 0) << "not due yet";
-    clock += 500'000; // asleep past the end of the period
+    clock += 500'000'000; // asleep past the end of the period
     SendMessageW(engine.Window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     EXPECT_EQ(ticks, 1);
     // The next period follows on from the end of the one that ended.
