@@ -185,10 +185,18 @@ public:
     const std::string& Name() const noexcept { return name_; }
     const std::string& Hint() const noexcept { return hint_; }
     bool Visible() const noexcept { return true; }
+    // The hint may have a second line; the front end shows each change.
+    void SetHint(std::string hint) {
+        if (hint == hint_) return;
+        hint_ = std::move(hint);
+        if (observer_) observer_();
+    }
+    void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 private:
     std::string name_;
     std::string hint_;
+    std::function<void()> observer_;
 };
 
 // Marks that the program draws its controls with the current visual style;

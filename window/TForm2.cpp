@@ -86,7 +86,10 @@ char16_t TForm2::Input(TObject& source, const UserInput& input) noexcept {
                 return 0;
             },
             [&](const user::Check&) -> char16_t {
-                if (auto* button = dynamic_cast<TRadioButton*>(&source)) button->SetCheckedByUser();
+                if (auto* button = dynamic_cast<TRadioButton*>(&source)) {
+                    button->SetCheckedByUser();
+                    ShowArmedHint(); // the action the hint names may have changed
+                }
                 return 0;
             },
             [&](const user::ChooseItem& chosen) -> char16_t {
@@ -190,6 +193,7 @@ void TForm2::Button1Click(TObject&) {
         const Instant deadline = DeadlineOf(chosen);
         ArmTimer1(IntervalToDeadline(services_.clock.UtcNow(), deadline), Period::AlwaysNew);
         deadline_ = Deadline{chosen, deadline};
+        actionAt_ = deadline;
         Label20.SetCaption("Time Active");
     }
 
@@ -197,10 +201,24 @@ void TForm2::Button1Click(TObject&) {
         const std::int32_t hours = StrToInt(Edit1.Text());
         const std::int32_t minutes = StrToInt(Edit2.Text());
         const std::int32_t seconds = StrToInt(Edit3.Text());
-        ArmTimer1(FieldDelayInterval(hours, minutes, seconds), Period::KeepWhenUnchanged);
+        const Interval interval = FieldDelayInterval(hours, minutes, seconds);
+        const bool unchanged = Timer1.Enabled() && Timer1.GetInterval() == interval && !deadline_;
+        ArmTimer1(interval, Period::KeepWhenUnchanged);
         deadline_.reset(); // elapsed time: the wall clock does not move it
+        // An unchanged delay keeps its period, and so its moment.
+        if (!unchanged || !actionAt_) actionAt_ = services_.clock.UtcNow() + static_cast<std::int64_t>(interval);
         Label20.SetCaption("Countdown Active");
     }
+    ShowArmedHint();
+}
+
+void TForm2::ShowArmedHint() {
+    if (!Timer1.Enabled() || !actionAt_ || (!RadioButton1.Checked() && !RadioButton2.Checked())) {
+        TrayIcon1.SetHint(std::string(kTrayHint));
+        return;
+    }
+    const char* action = RadioButton1.Checked() ? "Shutdown at " : "Restart at ";
+    TrayIcon1.SetHint(std::string(kTrayHint) + "\n" + action + services_.clock.ShortTimeText(*actionAt_));
 }
 
 // A chosen date and time stays on the wall clock: when the clock or the
@@ -212,6 +230,7 @@ void TForm2::FollowWallClock() {
     // not exist there, the last one stands.
     const LocalInstant now = services_.clock.InstantOf(deadline_->local);
     if (now.kind != LocalInstant::Kind::Skipped) deadline_->instant = now.first;
+    actionAt_ = deadline_->instant;
     const std::int64_t realLeft = deadline_->instant - services_.clock.UtcNow();
     const std::int64_t timerLeft =
         static_cast<std::int64_t>(Timer1.GetInterval()) - static_cast<std::int64_t>(Timer1.Elapsed());
@@ -230,7 +249,12 @@ void TForm2::Timer2Timer(TObject&) {
     if (deadline_) {
         FollowWallClock();
         if (!Timer1.Enabled()) return;
+    } else {
+        // A delay ends when its period does, wherever the wall clock is.
+        actionAt_ = services_.clock.UtcNow() + static_cast<std::int64_t>(Timer1.GetInterval()) -
+                    static_cast<std::int64_t>(Timer1.Elapsed());
     }
+    ShowArmedHint();
     const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
     const std::int64_t left = static_cast<std::int64_t>(Timer1.GetInterval()) - kMsPerSecond * passed;
     Label23.SetCaption(FormatTimeLeft(SplitTimeLeft(left)));
@@ -242,6 +266,8 @@ void TForm2::Timer1Timer(TObject&) {
     // let the timer fire a second request.
     Timer1.SetEnabled(false);
     deadline_.reset();
+    actionAt_.reset();
+    ShowArmedHint();
     if (!RadioButton1.Checked() && !RadioButton2.Checked()) return;
     const ExitFlags flags = RadioButton1.Checked() ? kShutdownFlags : kRestartFlags;
     const ExitOutcome outcome = services_.power.RequestSystemExit(flags);
@@ -281,6 +307,8 @@ void TForm2::Close() {
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
     deadline_.reset();
+    actionAt_.reset();
+    ShowArmedHint();
     services_.window.Close();
 }
 

@@ -58,7 +58,9 @@ public:
     TLabel Label18{layout::Row("Label18")};
     TXPManifest XPManifest1;
     TButton Button1{layout::Row("Button1")};
-    TTrayIcon TrayIcon1{"TrayIcon1", "Vesperon"};
+    // The tray icon's hint when idle, and the first line of it while armed.
+    static constexpr std::string_view kTrayHint = "Vesperon";
+    TTrayIcon TrayIcon1{"TrayIcon1", std::string(kTrayHint)};
     TLabel Label22{layout::Row("Label22")};
     TButton Button2{layout::Row("Button2")};
     TLabel Label23{layout::Row("Label23")};
@@ -130,6 +132,8 @@ private:
     void ArmTimer1(Interval interval, Period period);
     Instant DeadlineOf(Moment local);
     void FollowWallClock();
+    // The tray hint says what comes when while armed.
+    void ShowArmedHint();
 
     TForm2Services services_;
     // While a chosen date and time is armed: that local date and time, and
@@ -140,6 +144,8 @@ private:
         Instant instant;
     };
     std::optional<Deadline> deadline_;
+    // While armed: the instant the action comes, for the tray hint.
+    std::optional<Instant> actionAt_;
     bool closed_ = false;
     std::vector<TControl*> controls_;        // in the layout table's order
     std::array<ClickBinding, 4> clicks_;     // the events with handlers

@@ -51,10 +51,12 @@ void Program::ShowTrayIcon() {
     tray_ = std::make_unique<TrayIcon>(icon_, ToQString(form.TrayIcon1.Hint()), [&form] {
         form.Input(form.TrayIcon1, user::Click{});
     });
+    form.TrayIcon1.SetChangedObserver([this, &form] { tray_->Icon().setToolTip(ToQString(form.TrayIcon1.Hint())); });
     tray_->Show();
 }
 
 Program::~Program() {
+    form_->TrayIcon1.SetChangedObserver({});
     tray_.reset();
     window_.Unbind();
     form_.reset();

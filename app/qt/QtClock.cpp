@@ -3,6 +3,8 @@
 #include "MomentConversion.h"
 
 #include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <ctime>
 
@@ -25,6 +27,15 @@ LocalInstant QtClock::InstantOf(Moment local) {
         if (localtime_r(&second, &parts) == nullptr) return std::int64_t{0};
         return static_cast<std::int64_t>(parts.tm_gmtoff) * kMsPerSecond;
     });
+}
+
+std::string QtClock::ShortTimeText(Instant instant) {
+    const QTime time = QDateTime::fromMSecsSinceEpoch(instant).time();
+    // The user's short format, without seconds where it has them (as the
+    // C locale's does).
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?ss")));
+    return QLocale::system().toString(time, format).toStdString();
 }
 
 } // namespace vesperon::qt

@@ -11,6 +11,7 @@ public:
     Moment Now() override;
     Instant UtcNow() override;
     LocalInstant InstantOf(Moment local) override;
+    std::string ShortTimeText(Instant instant) override;
 };
 
 } // namespace vesperon::qt

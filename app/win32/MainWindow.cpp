@@ -47,6 +47,7 @@ MainWindow::MainWindow(HINSTANCE instance, MainWindowServices services, int dpi)
     // before there is a window to take down.
     tray_ = std::make_unique<TrayIcon>(instance, services.shell, smallIcon_, Widen(form_->TrayIcon1.Hint()),
                                        [this] { form_->Input(form_->TrayIcon1, user::Click{}); });
+    form_->TrayIcon1.SetChangedObserver([this] { tray_->SetHint(Widen(form_->TrayIcon1.Hint())); });
 
     RegisterWindowClass(instance, kFormClass, &WindowProcedure<MainWindow, &MainWindow::Handle>, ButtonFace());
     for (const wchar_t* container : {kPanelClass, kRadioGroupClass}) {
@@ -94,6 +95,7 @@ MainWindow::~MainWindow() {
         Detach(window_);
         DestroyWindow(window_);
     }
+    form_->TrayIcon1.SetChangedObserver({});
     tray_.reset();
     form_.reset();
     if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);

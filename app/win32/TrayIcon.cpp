@@ -49,6 +49,12 @@ NOTIFYICONDATAW TrayIcon::Data() const {
     return data;
 }
 
+void TrayIcon::SetHint(std::wstring hint) {
+    hint_ = std::move(hint);
+    NOTIFYICONDATAW data = Data();
+    shell_.NotifyIcon(NIM_MODIFY, data);
+}
+
 bool TrayIcon::Add() {
     NOTIFYICONDATAW data = Data();
     return shell_.NotifyIcon(NIM_ADD, data);

@@ -53,6 +53,8 @@ public:
     TrayIcon& operator=(const TrayIcon&) = delete;
 
     HWND Handle() const noexcept { return window_; }
+    // A new hint (it may have a second line), shown from now on.
+    void SetHint(std::wstring hint);
     UINT TaskbarCreatedMessage() const noexcept { return taskbarCreated_; }
 
 private:

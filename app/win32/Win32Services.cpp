@@ -30,6 +30,10 @@ LocalInstant Win32Clock::InstantOf(Moment local) {
     return InstantOfLocal(local, nullptr);
 }
 
+std::string Win32Clock::ShortTimeText(Instant instant) {
+    return ShortTimeTextOf(instant);
+}
+
 ULONGLONG SleepCountingTimeUs() {
     // The precise interrupt time, from Windows 10 on. Where it is missing
     // (older systems, and Wine, where the host's clock decides anyway) the

@@ -18,6 +18,7 @@ public:
     Moment Now() override;
     Instant UtcNow() override;
     LocalInstant InstantOf(Moment local) override;
+    std::string ShortTimeText(Instant instant) override;
 };
 
 // Microseconds on the interrupt-time clock, which goes on while the

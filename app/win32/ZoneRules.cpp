@@ -1,5 +1,7 @@
 #include "ZoneRules.h"
 
+#include "Win32Text.h"
+
 namespace vesperon::win32 {
 namespace {
 
@@ -65,6 +67,14 @@ std::int64_t ZoneOffsetMsAt(const DYNAMIC_TIME_ZONE_INFORMATION* zone, Instant u
     std::int64_t localMs = 0;
     if (!SystemTimeToTzSpecificLocalTime(&rules, &universal, &local) || !MsOfSystemTime(local, localMs)) return 0;
     return localMs - utc;
+}
+
+std::string ShortTimeTextOf(Instant instant) {
+    SYSTEMTIME local{};
+    if (!SystemTimeOfMs(instant + ZoneOffsetMsAt(nullptr, instant), local)) return {};
+    wchar_t text[64] = L"";
+    if (GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, text, 64) == 0) return {};
+    return Narrow(text);
 }
 
 LocalInstant InstantOfLocal(Moment local, const DYNAMIC_TIME_ZONE_INFORMATION* zone) {

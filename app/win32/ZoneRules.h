@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace vesperon::win32 {
 
 // The wall clock now.
@@ -13,6 +15,9 @@ Instant CurrentInstant();
 // by the system's rules for that year (its dynamic rules, past changes
 // included). A null zone is the one the system is set to.
 std::int64_t ZoneOffsetMsAt(const DYNAMIC_TIME_ZONE_INFORMATION* zone, Instant utc);
+
+// The local time of day of an instant in the user's short time format.
+std::string ShortTimeTextOf(Instant instant);
 
 // The instant a local date and time names in a zone (null: the system's).
 LocalInstant InstantOfLocal(Moment local, const DYNAMIC_TIME_ZONE_INFORMATION* zone);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace vesperon::testing {
 namespace {
@@ -47,6 +48,15 @@ LocalInstant VirtualTime::InstantOf(Moment local) {
     return ResolveLocalTime(LocalWallMsOf(local), [this](Instant utc) {
         return static_cast<std::int64_t>(zone_.OffsetMinutesAt(utc)) * kMsPerMinuteOfOffset;
     });
+}
+
+std::string VirtualTime::ShortTimeText(Instant instant) {
+    const std::int64_t wall = instant + zone_.OffsetMinutesAt(instant) * kMsPerMinuteOfOffset;
+    const std::int64_t ofDay = ((wall % kMsPerDay) + kMsPerDay) % kMsPerDay;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / kMsPerHour),
+                  static_cast<int>(ofDay % kMsPerHour / kMsPerMinute));
+    return text;
 }
 
 ITimerEngine::TimerId VirtualTime::Start(Interval period, std::function<void()> onTick) {

@@ -47,6 +47,8 @@ public:
     Moment Now() override;
     Instant UtcNow() override { return utcMs_; }
     LocalInstant InstantOf(Moment local) override;
+    // 24-hour "HH:MM" in the virtual zone.
+    std::string ShortTimeText(Instant instant) override;
     TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
     std::uint64_t Elapsed(TimerId timer) const override;

@@ -234,3 +234,46 @@ TEST(WallClock, EveryCloseDisarmsAndASecondCloseDoesNothing) {
 
 } // namespace
 } // namespace vesperon
+
+namespace vesperon {
+namespace {
+
+// While armed the tray hint says what comes when, on the wall clock; idle
+// it is the program's name alone.
+TEST(TrayHint, SaysWhatComesWhenWhileArmed) {
+    ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
+    TTrayIcon& tray = w.form().TrayIcon1;
+    EXPECT_EQ(tray.Hint(), "Vesperon");
+    w.form().Input(w.form().RadioButton1, user::Check{});
+    EXPECT_EQ(tray.Hint(), "Vesperon") << "nothing armed yet";
+
+    w.SetDelay("0", "10", "0");
+    w.Activate();
+    EXPECT_EQ(tray.Hint(), "Vesperon\nShutdown at 12:10");
+    w.form().Input(w.form().RadioButton2, user::Check{});
+    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 12:10");
+    // The wall clock set an hour on: the delay ends an hour later by it.
+    w.run.time.JumpWallClock(kHour);
+    w.run.time.Advance(kSecond);
+    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 13:10");
+
+    w.PickMoment(Local(Wall(2024, 6, 1, 15, 30)));
+    w.Activate();
+    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 15:30");
+    w.run.time.Advance(2 * kHour + 30 * kMinute - kSecond);
+    EXPECT_EQ(w.Requests(), 1u);
+    EXPECT_EQ(tray.Hint(), "Vesperon");
+}
+
+TEST(TrayHint, IsTheNameAloneOnceTheWindowCloses) {
+    ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
+    w.form().Input(w.form().RadioButton1, user::Check{});
+    w.SetDelay("1", "0", "0");
+    w.Activate();
+    EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon\nShutdown at 13:00");
+    w.form().Input(w.form().Button2, user::Click{});
+    EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon");
+}
+
+} // namespace
+} // namespace vesperon

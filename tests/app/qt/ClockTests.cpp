@@ -33,6 +33,18 @@ private Q_SLOTS:
         }
     }
 
+    // The tray hint's time of day: the instant's local time, in the user's
+    // format (the tests run in the C locale: 24 hours).
+    void shortTimeTextIsTheLocalTimeOfDay() {
+        qt::QtClock clock;
+        QVERIFY(setenv("TZ", "Europe/Berlin", 1) == 0);
+        tzset();
+        QCOMPARE(QString::fromStdString(clock.ShortTimeText(testing::UtcInstant(2024, 6, 1, 21, 5))),
+                 QStringLiteral("23:05"));
+        QCOMPARE(QString::fromStdString(clock.ShortTimeText(testing::UtcInstant(2024, 12, 1, 21, 5))),
+                 QStringLiteral("22:05"));
+    }
+
     // The kernel says which clock a timer runs on: the boot-time one, which
     // goes on while the computer sleeps.
     void timersRunOnTheClockThatCountsSleep() {

@@ -1,5 +1,7 @@
 #include "TestWindow.h"
 
+#include <cstdio>
+
 #include "Moments.h"
 #include "WindowProcedure.h"
 
@@ -172,6 +174,14 @@ void WindowFixture::Type(std::string_view field, std::wstring_view keys) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
     for (wchar_t key : keys) SendMessageW(edit, WM_CHAR, key, 0);
     Pump(Main());
+}
+
+std::string FixedClock::ShortTimeText(Instant instant) {
+    const std::int64_t ofDay = ((instant % kMsPerDay) + kMsPerDay) % kMsPerDay;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / kMsPerHour),
+                  static_cast<int>(ofDay % kMsPerHour / kMsPerMinute));
+    return text;
 }
 
 RealWindow::RealWindow() : fx(vesperon::testing::At(kDay, 12, 0, 0, 250)) {}

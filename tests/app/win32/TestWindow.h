@@ -21,6 +21,8 @@ public:
     // The zone is UTC.
     Instant UtcNow() override { return LocalWallMsOf(now_); }
     LocalInstant InstantOf(Moment local) override { return {LocalInstant::Kind::Unique, LocalWallMsOf(local)}; }
+    // "HH:MM" of the instant, the zone being UTC.
+    std::string ShortTimeText(Instant instant) override;
     void Set(Moment now) { now_ = now; }
 
 private:

@@ -43,6 +43,23 @@ TEST_F(Tray, TheIconIsAddedWithItsHintAndIcon) {
     EXPECT_EQ(add.callbackMessage, TrayIcon::kCallbackMessage);
 }
 
+// Armed, the hint names the action and its time on a second line; idle
+// again, it is the name alone.
+TEST_F(Tray, TheHintSaysWhatComesWhenWhileArmed) {
+    fx.Click(fx.Control("RadioButton2"));
+    fx.ChooseTrigger(1);
+    fx.Type("Edit2", L"1");
+    fx.Click(fx.Control("Button1"));
+    ASSERT_FALSE(fx.shell.calls.empty());
+    EXPECT_EQ(fx.shell.calls.back().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(fx.shell.calls.back().tip, L"Vesperon\nRestart at 12:01");
+    fx.Click(fx.Control("RadioButton1"));
+    EXPECT_EQ(fx.shell.calls.back().tip, L"Vesperon\nShutdown at 12:01");
+    fx.Form().Timer1.SetEnabled(false);
+    fx.Form().Input(fx.Form().RadioButton1, user::Check{});
+    EXPECT_EQ(fx.shell.calls.back().tip, L"Vesperon");
+}
+
 TEST_F(Tray, AClickHidesTheWindowAndTheNextShowsItInFront) {
     Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
     EXPECT_FALSE(IsWindowVisible(fx.Main()));
