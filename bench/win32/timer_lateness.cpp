@@ -1,12 +1,11 @@
 // Arms the program's Windows timer engine for 1 s and for 10 s, several
 // times each (the two series run side by side, as the window's two timers
 // do), and prints how late each tick came against the performance counter.
+#include "Lateness.h"
 #include "Win32Services.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -20,11 +19,7 @@ double NowMs() {
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-struct Series {
-    vesperon::Interval periodMs;
-    int remaining;
-    std::vector<double> lateMs;
-};
+using vesperon::bench::Series;
 
 void Arm(vesperon::win32::Win32TimerEngine& engine, Series& series, int& running) {
     const double armed = NowMs();
@@ -44,21 +39,11 @@ void Arm(vesperon::win32::Win32TimerEngine& engine, Series& series, int& running
 
 int wmain() {
     vesperon::win32::Win32TimerEngine engine(GetModuleHandleW(nullptr));
-    std::vector<Series> series{{1'000, 10, {}}, {10'000, 3, {}}};
+    std::vector<Series> series = vesperon::bench::StandardSeries();
     int running = static_cast<int>(series.size());
     for (Series& s : series) Arm(engine, s, running);
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
 
-    bool ok = true;
-    for (const Series& s : series) {
-        std::printf("%5u ms:", s.periodMs);
-        for (double late : s.lateMs) std::printf(" %+.3f", late);
-        const double earliest = *std::min_element(s.lateMs.begin(), s.lateMs.end());
-        const double latest = *std::max_element(s.lateMs.begin(), s.lateMs.end());
-        std::printf("   (ms late; earliest %+.3f, latest %+.3f)\n", earliest, latest);
-        ok = ok && earliest >= 0.0 && latest <= 5.0;
-    }
-    std::printf("timer target (never early, at most 5 ms late): %s\n", ok ? "met" : "MISSED");
-    return ok ? 0 : 1;
+    return vesperon::bench::ReportLateness(series);
 }
