@@ -193,7 +193,6 @@ void TForm2::Button1Click(TObject&) {
         const Instant deadline = DeadlineOf(chosen);
         ArmTimer1(IntervalToDeadline(services_.clock.UtcNow(), deadline), Period::AlwaysNew);
         deadline_ = Deadline{chosen, deadline};
-        actionAt_ = deadline;
         Label20.SetCaption("Time Active");
     }
 
@@ -201,24 +200,25 @@ void TForm2::Button1Click(TObject&) {
         const std::int32_t hours = StrToInt(Edit1.Text());
         const std::int32_t minutes = StrToInt(Edit2.Text());
         const std::int32_t seconds = StrToInt(Edit3.Text());
-        const Interval interval = FieldDelayInterval(hours, minutes, seconds);
-        const bool unchanged = Timer1.Enabled() && Timer1.GetInterval() == interval && !deadline_;
-        ArmTimer1(interval, Period::KeepWhenUnchanged);
+        ArmTimer1(FieldDelayInterval(hours, minutes, seconds), Period::KeepWhenUnchanged);
         deadline_.reset(); // elapsed time: the wall clock does not move it
-        // An unchanged delay keeps its period, and so its moment.
-        if (!unchanged || !actionAt_) actionAt_ = services_.clock.UtcNow() + static_cast<std::int64_t>(interval);
         Label20.SetCaption("Countdown Active");
     }
     ShowArmedHint();
 }
 
 void TForm2::ShowArmedHint() {
-    if (!Timer1.Enabled() || !actionAt_ || (!RadioButton1.Checked() && !RadioButton2.Checked())) {
+    if (!Timer1.Enabled() || (!RadioButton1.Checked() && !RadioButton2.Checked())) {
         TrayIcon1.SetHint(std::string(kTrayHint));
         return;
     }
+    // A chosen time comes at its instant; a delay when its period ends,
+    // wherever the wall clock now is.
+    const Instant actionAt = deadline_ ? deadline_->instant
+                                       : services_.clock.UtcNow() + static_cast<std::int64_t>(Timer1.GetInterval()) -
+                                             static_cast<std::int64_t>(Timer1.Elapsed());
     const char* action = RadioButton1.Checked() ? "Shutdown at " : "Restart at ";
-    TrayIcon1.SetHint(std::string(kTrayHint) + "\n" + action + services_.clock.ShortTimeText(*actionAt_));
+    TrayIcon1.SetHint(std::string(kTrayHint) + "\n" + action + services_.clock.ShortTimeText(actionAt));
 }
 
 // A chosen date and time stays on the wall clock: when the clock or the
@@ -230,7 +230,6 @@ void TForm2::FollowWallClock() {
     // not exist there, the last one stands.
     const LocalInstant now = services_.clock.InstantOf(deadline_->local);
     if (now.kind != LocalInstant::Kind::Skipped) deadline_->instant = now.first;
-    actionAt_ = deadline_->instant;
     const std::int64_t realLeft = deadline_->instant - services_.clock.UtcNow();
     const std::int64_t timerLeft =
         static_cast<std::int64_t>(Timer1.GetInterval()) - static_cast<std::int64_t>(Timer1.Elapsed());
@@ -249,10 +248,6 @@ void TForm2::Timer2Timer(TObject&) {
     if (deadline_) {
         FollowWallClock();
         if (!Timer1.Enabled()) return;
-    } else {
-        // A delay ends when its period does, wherever the wall clock is.
-        actionAt_ = services_.clock.UtcNow() + static_cast<std::int64_t>(Timer1.GetInterval()) -
-                    static_cast<std::int64_t>(Timer1.Elapsed());
     }
     ShowArmedHint();
     const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
@@ -266,7 +261,6 @@ void TForm2::Timer1Timer(TObject&) {
     // let the timer fire a second request.
     Timer1.SetEnabled(false);
     deadline_.reset();
-    actionAt_.reset();
     ShowArmedHint();
     if (!RadioButton1.Checked() && !RadioButton2.Checked()) return;
     const ExitFlags flags = RadioButton1.Checked() ? kShutdownFlags : kRestartFlags;
@@ -307,7 +301,6 @@ void TForm2::Close() {
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
     deadline_.reset();
-    actionAt_.reset();
     ShowArmedHint();
     services_.window.Close();
 }

@@ -144,8 +144,6 @@ private:
         Instant instant;
     };
     std::optional<Deadline> deadline_;
-    // While armed: the instant the action comes, for the tray hint.
-    std::optional<Instant> actionAt_;
     bool closed_ = false;
     std::vector<TControl*> controls_;        // in the layout table's order
     std::array<ClickBinding, 4> clicks_;     // the events with handlers
