@@ -42,6 +42,25 @@ TIME_ZONE_INFORMATION StandingRulesOf(const DYNAMIC_TIME_ZONE_INFORMATION& zone)
     return rules;
 }
 
+// The zone's rules for a year: its dynamic rules, or its standing ones
+// where the system has none for that year.
+TIME_ZONE_INFORMATION RulesFor(const DYNAMIC_TIME_ZONE_INFORMATION* zone, WORD year) {
+    TIME_ZONE_INFORMATION rules{};
+    if (GetTimeZoneInformationForYear(year, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(zone), &rules) != FALSE) {
+        return rules;
+    }
+    if (zone != nullptr) return StandingRulesOf(*zone);
+    GetTimeZoneInformation(&rules);
+    return rules;
+}
+
+std::int64_t OffsetMsUnder(const TIME_ZONE_INFORMATION& rules, const SYSTEMTIME& universal, Instant utc) {
+    SYSTEMTIME local{};
+    std::int64_t localMs = 0;
+    if (!SystemTimeToTzSpecificLocalTime(&rules, &universal, &local) || !MsOfSystemTime(local, localMs)) return 0;
+    return localMs - utc;
+}
+
 } // namespace
 
 Instant CurrentInstant() {
@@ -53,20 +72,7 @@ Instant CurrentInstant() {
 std::int64_t ZoneOffsetMsAt(const DYNAMIC_TIME_ZONE_INFORMATION* zone, Instant utc) {
     SYSTEMTIME universal{};
     if (!SystemTimeOfMs(utc, universal)) return 0;
-    TIME_ZONE_INFORMATION rules{};
-    const bool forYear = GetTimeZoneInformationForYear(
-                             universal.wYear, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(zone), &rules) != FALSE;
-    if (!forYear) {
-        if (zone != nullptr) {
-            rules = StandingRulesOf(*zone);
-        } else {
-            GetTimeZoneInformation(&rules);
-        }
-    }
-    SYSTEMTIME local{};
-    std::int64_t localMs = 0;
-    if (!SystemTimeToTzSpecificLocalTime(&rules, &universal, &local) || !MsOfSystemTime(local, localMs)) return 0;
-    return localMs - utc;
+    return OffsetMsUnder(RulesFor(zone, universal.wYear), universal, utc);
 }
 
 std::string ShortTimeTextOf(Instant instant) {
@@ -78,7 +84,19 @@ std::string ShortTimeTextOf(Instant instant) {
 }
 
 LocalInstant InstantOfLocal(Moment local, const DYNAMIC_TIME_ZONE_INFORMATION* zone) {
-    return ResolveLocalTime(LocalWallMsOf(local), [zone](Instant utc) { return ZoneOffsetMsAt(zone, utc); });
+    // The resolution asks for several offsets within a few days: the
+    // year's rules (a registry read) are looked up once per year.
+    WORD year = 0;
+    TIME_ZONE_INFORMATION rules{};
+    return ResolveLocalTime(LocalWallMsOf(local), [zone, year, rules](Instant utc) mutable {
+        SYSTEMTIME universal{};
+        if (!SystemTimeOfMs(utc, universal)) return std::int64_t{0};
+        if (universal.wYear != year) {
+            year = universal.wYear;
+            rules = RulesFor(zone, year);
+        }
+        return OffsetMsUnder(rules, universal, utc);
+    });
 }
 
 } // namespace vesperon::win32
