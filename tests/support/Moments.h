@@ -4,6 +4,8 @@
 #include "TimeArithmetic.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 namespace vesperon::testing {
 
@@ -21,6 +23,16 @@ inline Instant UtcInstant(int year, int month, int day, int hour, int minute = 0
     const sys_days date{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
                         std::chrono::day{static_cast<unsigned>(day)}};
     return duration_cast<milliseconds>(date.time_since_epoch()).count() + hour * kMsPerHour + minute * kMsPerMinute;
+}
+
+// "HH:MM" of a wall-clock count (local, or UTC), as the tests' clocks give
+// the tray hint its time of day.
+inline std::string HoursAndMinutesOf(std::int64_t wallMs) {
+    const std::int64_t ofDay = ((wallMs % kMsPerDay) + kMsPerDay) % kMsPerDay;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / kMsPerHour),
+                  static_cast<int>(ofDay % kMsPerHour / kMsPerMinute));
+    return text;
 }
 
 } // namespace vesperon::testing

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace vesperon::testing {
 namespace {
@@ -51,12 +50,7 @@ LocalInstant VirtualTime::InstantOf(Moment local) {
 }
 
 std::string VirtualTime::ShortTimeText(Instant instant) {
-    const std::int64_t wall = instant + zone_.OffsetMinutesAt(instant) * kMsPerMinuteOfOffset;
-    const std::int64_t ofDay = ((wall % kMsPerDay) + kMsPerDay) % kMsPerDay;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / kMsPerHour),
-                  static_cast<int>(ofDay % kMsPerHour / kMsPerMinute));
-    return text;
+    return HoursAndMinutesOf(instant + zone_.OffsetMinutesAt(instant) * kMsPerMinuteOfOffset);
 }
 
 ITimerEngine::TimerId VirtualTime::Start(Interval period, std::function<void()> onTick) {

@@ -1,7 +1,5 @@
 #include "TestWindow.h"
 
-#include <cstdio>
-
 #include "Moments.h"
 #include "WindowProcedure.h"
 
@@ -177,11 +175,7 @@ void WindowFixture::Type(std::string_view field, std::wstring_view keys) {
 }
 
 std::string FixedClock::ShortTimeText(Instant instant) {
-    const std::int64_t ofDay = ((instant % kMsPerDay) + kMsPerDay) % kMsPerDay;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / kMsPerHour),
-                  static_cast<int>(ofDay % kMsPerHour / kMsPerMinute));
-    return text;
+    return vesperon::testing::HoursAndMinutesOf(instant);
 }
 
 RealWindow::RealWindow() : fx(vesperon::testing::At(kDay, 12, 0, 0, 250)) {}
