@@ -199,6 +199,25 @@ private:
     std::function<void()> observer_;
 };
 
+// A window besides the main one, shown and hidden by the program.
+class TFormWindow : public TObject {
+public:
+    explicit TFormWindow(const layout::WindowRow& row) : caption_(row.caption) {}
+    const std::string& Caption() const noexcept { return caption_; }
+    bool Visible() const noexcept { return visible_; }
+    void SetVisible(bool visible) {
+        if (visible == visible_) return;
+        visible_ = visible;
+        if (observer_) observer_();
+    }
+    void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+private:
+    std::string caption_;
+    bool visible_ = false;
+    std::function<void()> observer_;
+};
+
 // Marks that the program draws its controls with the current visual style;
 // the manifest of the Windows build carries its effect.
 class TXPManifest : public TObject {};
@@ -211,8 +230,10 @@ struct ChooseItem { std::int32_t index; };  // an item of a radio group became c
 struct EditText { std::string text; };      // a field's whole text after an edit
 struct PickValue { Moment value; };         // a picker's value after an edit of its shown part
 struct KeyPress { char16_t key; };          // a character typed into a field, before it goes in
+struct CloseBox {};                         // a window's own close box
 } // namespace user
-using UserInput = std::variant<user::Click, user::Check, user::ChooseItem, user::EditText, user::PickValue, user::KeyPress>;
+using UserInput = std::variant<user::Click, user::Check, user::ChooseItem, user::EditText, user::PickValue, user::KeyPress,
+                               user::CloseBox>;
 
 inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
 inline constexpr std::string_view kPickerZeroRefused = "You must be in ShowCheckbox mode to set to this date";

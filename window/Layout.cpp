@@ -53,7 +53,28 @@ constexpr std::array kControls{
     ControlRow{"DateTimePicker2", K::DatePicker, kWin, 285, 240, 97, 21, "", kNoItems, false, false, kWindowFont, 11, true, "Date", "Label4"},
 };
 
+// The sentence is its own accessible name; Cancel comes first in tab order.
+constexpr std::array kCountdownControls{
+    ControlRow{"CountdownLabel", K::Label, kWin, 12, 16, 276, 13, "", kNoItems, true, false, kWindowFont, kNoTabStop, false, kNone, kNone},
+    ControlRow{"PostponeButton", K::Button, kWin, 88, 46, 120, 25, "Postpone 10 minutes", kNoItems, true, false, kWindowFont, 1, true, kNone, kNone},
+    ControlRow{"CancelButton", K::Button, kWin, 213, 46, 75, 25, "Cancel", kNoItems, true, false, kWindowFont, 0, true, kNone, kNone},
+};
+
 } // namespace
+
+std::span<const ControlRow> CountdownControls() {
+    return kCountdownControls;
+}
+
+const ControlRow& CountdownRow(std::string_view name) {
+    const auto it = std::ranges::find(kCountdownControls, name, &ControlRow::name);
+    if (it == kCountdownControls.end()) throw Error("The countdown window has no control " + std::string(name));
+    return *it;
+}
+
+std::size_t CountdownIndexOf(const ControlRow& row) {
+    return static_cast<std::size_t>(&row - kCountdownControls.data());
+}
 
 std::span<const ControlRow> Controls() {
     return kControls;

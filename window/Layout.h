@@ -79,6 +79,15 @@ struct WindowRow {
 inline constexpr WindowRow kWindow{"Form2", "TForm2", "Vesperon", 0, 0, 513, 357, kWindowFont};
 inline constexpr std::string_view kApplicationTitle = "Vesperon";
 
+// The last countdown before the action: a small window of its own, on top
+// of the others, placed by the front end (centred on the screen).
+inline constexpr WindowRow kCountdownWindow{"CountdownWindow", "TCountdownWindow", "Vesperon", 0, 0, 300, 84,
+                                            kWindowFont};
+// Its controls, in creation order; their parent "" is that window.
+std::span<const ControlRow> CountdownControls();
+const ControlRow& CountdownRow(std::string_view name);
+std::size_t CountdownIndexOf(const ControlRow& row);
+
 // Every control, in creation order (which is also the drawing order).
 std::span<const ControlRow> Controls();
 

@@ -44,6 +44,27 @@ public:
     // The milliseconds that have passed in the timer's running period, on
     // a clock that goes on while the computer sleeps.
     virtual std::uint64_t Elapsed(TimerId timer) const = 0;
+    // The engine's clock now, in milliseconds from an origin of its own:
+    // the clock its periods are measured on, which goes on in sleep.
+    virtual std::uint64_t ClockMs() const = 0;
+};
+
+// A notice before the action, given from the tray icon. It offers the
+// last countdown's two answers where the system can show them: the
+// front end reports one chosen as a click on that button.
+struct Notice {
+    std::string text;
+    bool critical = false; // the last notice: it stays until answered
+};
+
+class INotices {
+public:
+    virtual ~INotices() = default;
+    // Shows a notice; one shown before is replaced by it.
+    virtual void ShowNotice(const Notice& notice) = 0;
+    // The action a notice announced was cancelled or moved: the notice
+    // shown, if any, is taken back where the system allows it.
+    virtual void WithdrawNotice() = 0;
 };
 
 // The modal message dialog: the text, no icon, one OK, centred on screen.

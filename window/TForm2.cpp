@@ -35,10 +35,13 @@ TForm2::TForm2(TForm2Services services)
                 &RadioGroup2, &DateTimePicker1, &Edit1, &Edit2, &Edit3, &Panel1, &Label9, &Label10, &Label11,
                 &Label12, &Label13, &Label14, &Label15, &Label16, &Label17, &Label18, &Button1, &Button2,
                 &DateTimePicker2},
+      countdownControls_{&CountdownLabel, &PostponeButton, &CancelButton},
       clicks_{{{&Button1, &TForm2::Button1Click},
                {&Button2, &TForm2::Button2Click},
                {&RadioGroup2, &TForm2::RadioGroup2Click},
-               {&TrayIcon1, &TForm2::TrayIcon1Click}}},
+               {&TrayIcon1, &TForm2::TrayIcon1Click},
+               {&CancelButton, &TForm2::CancelButtonClick},
+               {&PostponeButton, &TForm2::PostponeButtonClick}}},
       keyPresses_{{{&Edit1, &TForm2::Edit1KeyPress}}} {
     RadioButton1.JoinGroup({&RadioButton1, &RadioButton2});
     RadioButton2.JoinGroup({&RadioButton1, &RadioButton2});
@@ -57,6 +60,10 @@ TControl* TForm2::Control(std::string_view name) const {
 
 TControl& TForm2::Control(const layout::ControlRow& row) const {
     return *controls_.at(layout::IndexOf(row));
+}
+
+TControl& TForm2::CountdownControl(const layout::ControlRow& row) const {
+    return *countdownControls_.at(layout::CountdownIndexOf(row));
 }
 
 const TForm2::ClickBinding* TForm2::ClickOf(const TObject& source) const noexcept {
@@ -114,6 +121,13 @@ char16_t TForm2::Input(TObject& source, const UserInput& input) noexcept {
                     DispatchEvent([this, binding, &source, &key] { (this->*binding->handler)(source, key); });
                 }
                 return key;
+            },
+            [&](const user::CloseBox&) -> char16_t {
+                // Closing the countdown is its Cancel.
+                if (&source == &CountdownWindow) {
+                    DispatchEvent([this] { CancelButtonClick(CancelButton); });
+                }
+                return 0;
             },
         },
         input);
@@ -205,6 +219,7 @@ void TForm2::Button1Click(TObject&) {
         Label20.SetCaption("Countdown Active");
     }
     ShowArmedHint();
+    BeginWarnings(TimerLeft());
 }
 
 void TForm2::ShowArmedHint() {
@@ -212,13 +227,14 @@ void TForm2::ShowArmedHint() {
         TrayIcon1.SetHint(std::string(kTrayHint));
         return;
     }
-    // A chosen time comes at its instant; a delay when its period ends,
-    // wherever the wall clock now is.
-    const Instant actionAt = deadline_ ? deadline_->instant
-                                       : services_.clock.UtcNow() + static_cast<std::int64_t>(Timer1.GetInterval()) -
-                                             static_cast<std::int64_t>(Timer1.Elapsed());
     const char* action = RadioButton1.Checked() ? "Shutdown at " : "Restart at ";
-    TrayIcon1.SetHint(std::string(kTrayHint) + "\n" + action + services_.clock.ShortTimeText(actionAt));
+    TrayIcon1.SetHint(std::string(kTrayHint) + "\n" + action + services_.clock.ShortTimeText(ActionInstant()));
+}
+
+// A chosen time comes at its instant; a delay when its period ends,
+// wherever the wall clock now is.
+Instant TForm2::ActionInstant() {
+    return deadline_ ? deadline_->instant : services_.clock.UtcNow() + TimerLeft();
 }
 
 // A chosen date and time stays on the wall clock: when the clock or the
@@ -229,16 +245,31 @@ void TForm2::FollowWallClock() {
     // In a new zone the chosen time names another instant; where it does
     // not exist there, the last one stands.
     const LocalInstant now = services_.clock.InstantOf(deadline_->local);
-    if (now.kind != LocalInstant::Kind::Skipped) deadline_->instant = now.first;
+    if (now.kind != LocalInstant::Kind::Skipped) deadline_->instant = now.first + deadline_->postponedMs;
     const std::int64_t realLeft = deadline_->instant - services_.clock.UtcNow();
-    const std::int64_t timerLeft =
-        static_cast<std::int64_t>(Timer1.GetInterval()) - static_cast<std::int64_t>(Timer1.Elapsed());
-    if (std::llabs(realLeft - timerLeft) < kClockChangeMs) return;
+    if (std::llabs(realLeft - TimerLeft()) < kClockChangeMs) return;
     if (realLeft <= 0) {
-        Timer1Timer(Timer1);
+        // Nobody saw this coming: the last minute runs first.
+        StartLastMinute();
         return;
     }
     ArmTimer1(static_cast<Interval>(std::min(realLeft, kLongestInterval)), Period::AlwaysNew);
+    BeginWarnings(realLeft);
+}
+
+std::int64_t TForm2::TimerLeft() const {
+    return static_cast<std::int64_t>(Timer1.GetInterval()) - static_cast<std::int64_t>(Timer1.Elapsed());
+}
+
+std::int64_t TForm2::ShownLeft() const {
+    const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
+    return static_cast<std::int64_t>(Timer1.GetInterval()) - kMsPerSecond * passed;
+}
+
+void TForm2::ShowTimeLeft() {
+    const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
+    Label23.SetCaption(FormatTimeLeft(SplitTimeLeft(ShownLeft())));
+    Label25.SetCaption(IntToStr(passed));
 }
 
 // The time left is read from the running period, not counted: a missed
@@ -249,19 +280,54 @@ void TForm2::Timer2Timer(TObject&) {
         FollowWallClock();
         if (!Timer1.Enabled()) return;
     }
+    if (TimerLeft() <= 0) {
+        // This tick came first on the moment, or on waking after it.
+        ActionDue();
+        return;
+    }
     ShowArmedHint();
-    const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
-    const std::int64_t left = static_cast<std::int64_t>(Timer1.GetInterval()) - kMsPerSecond * passed;
-    Label23.SetCaption(FormatTimeLeft(SplitTimeLeft(left)));
-    Label25.SetCaption(IntToStr(passed));
+    ShowTimeLeft();
+    Warn();
+    lastLookMs_ = services_.timers.ClockMs();
 }
 
 void TForm2::Timer1Timer(TObject&) {
+    ActionDue();
+}
+
+void TForm2::ActionDue() {
+    // The display ticks every second: a longer gap means the computer slept
+    // or was held up since the user last saw the countdown.
+    constexpr std::uint64_t kWatchedGapMs = 2'500;
+    const bool watched =
+        CountdownWindow.Visible() && services_.timers.ClockMs() - lastLookMs_ <= kWatchedGapMs;
+    if (watched || !Timer1.Enabled()) {
+        Act();
+        return;
+    }
+    try {
+        StartLastMinute();
+    } catch (const std::exception&) {
+        // No timer for the last minute: the action must not be lost.
+        Act();
+    }
+}
+
+void TForm2::StartLastMinute() {
+    deadline_.reset(); // a minute from now, whatever the wall clock does
+    ArmTimer1(static_cast<Interval>(kCountdownMs), Period::AlwaysNew);
+    ShowArmedHint();
+    ShowTimeLeft();
+    BeginWarnings(kCountdownMs);
+}
+
+void TForm2::Act() {
     // Disarm first: a slow request, or a modal box open meanwhile, must not
     // let the timer fire a second request.
     Timer1.SetEnabled(false);
     deadline_.reset();
     ShowArmedHint();
+    CountdownWindow.SetVisible(false);
     if (!RadioButton1.Checked() && !RadioButton2.Checked()) return;
     const ExitFlags flags = RadioButton1.Checked() ? kShutdownFlags : kRestartFlags;
     const ExitOutcome outcome = services_.power.RequestSystemExit(flags);
@@ -271,6 +337,88 @@ void TForm2::Timer1Timer(TObject&) {
         services_.errors.ShowError(ErrorReportText(outcome.reason));
     }
     Close();
+}
+
+void TForm2::BeginWarnings(std::int64_t left) {
+    // A warning comes only when its time lies after the start of the period.
+    tenMinuteNoticeDue_ = left > kFirstNoticeMs;
+    oneMinuteNoticeDue_ = left > kLastNoticeMs;
+    if (noticeShown_) {
+        services_.notices.WithdrawNotice();
+        noticeShown_ = false;
+    }
+    lastLookMs_ = services_.timers.ClockMs();
+    if (left > kCountdownMs) CountdownWindow.SetVisible(false);
+    Warn();
+}
+
+std::string TForm2::ActionWords() const {
+    return RadioButton2.Checked() ? "restart" : "shut down";
+}
+
+void TForm2::Warn() {
+    const std::int64_t left = ShownLeft();
+    const auto notice = [this](std::string_view in, bool critical) {
+        services_.notices.ShowNotice({"The computer will " + ActionWords() + " at " +
+                                          services_.clock.ShortTimeText(ActionInstant()) + " (in " + std::string(in) +
+                                          "). Save your work.",
+                                      critical});
+        noticeShown_ = true;
+    };
+    if (tenMinuteNoticeDue_ && left <= kFirstNoticeMs) {
+        tenMinuteNoticeDue_ = false;
+        notice("10 minutes", false);
+    }
+    if (oneMinuteNoticeDue_ && left <= kLastNoticeMs) {
+        oneMinuteNoticeDue_ = false;
+        tenMinuteNoticeDue_ = false;
+        notice("1 minute", true);
+    }
+    if (left <= kCountdownMs) {
+        CountdownLabel.SetCaption("The computer will " + ActionWords() + " in " +
+                                  FormatTimeLeft(SplitTimeLeft(left)) + ".");
+        CountdownWindow.SetVisible(true);
+    }
+}
+
+void TForm2::EndWarnings() {
+    CountdownWindow.SetVisible(false);
+    tenMinuteNoticeDue_ = oneMinuteNoticeDue_ = false;
+    if (noticeShown_) {
+        services_.notices.WithdrawNotice();
+        noticeShown_ = false;
+    }
+}
+
+void TForm2::Disarm() {
+    Timer1.SetEnabled(false);
+    deadline_.reset();
+    Label20.SetCaption("Not Active");
+    Label23.SetCaption("Not Selected");
+    Label25.SetCaption("0");
+    ShowArmedHint();
+    EndWarnings();
+}
+
+void TForm2::CancelButtonClick(TObject&) {
+    Disarm();
+}
+
+void TForm2::PostponeButtonClick(TObject&) {
+    if (!Timer1.Enabled()) return; // a notice answered after the action was cancelled
+    const std::int64_t later = TimerLeft() + kPostponeMs;
+    if (later > kLongestInterval) {
+        services_.messages.ShowMessage(kPostponeTooFar);
+        return;
+    }
+    ArmTimer1(static_cast<Interval>(later), Period::AlwaysNew);
+    if (deadline_) {
+        deadline_->postponedMs += kPostponeMs;
+        deadline_->instant += kPostponeMs;
+    }
+    ShowArmedHint();
+    ShowTimeLeft();
+    BeginWarnings(later);
 }
 
 void TForm2::Button2Click(TObject&) {
@@ -302,6 +450,7 @@ void TForm2::Close() {
     Timer2.SetEnabled(false);
     deadline_.reset();
     ShowArmedHint();
+    EndWarnings();
     services_.window.Close();
 }
 

@@ -19,6 +19,7 @@ struct TForm2Services {
     IErrorReport& errors;
     IWindowHost& window;
     ISystemExit& power;
+    INotices& notices;
 };
 
 // The main window: its controls as the handlers see them, and the handlers.
@@ -71,6 +72,13 @@ public:
     TTimer Timer2;
     TDateTimePicker DateTimePicker2{layout::Row("DateTimePicker2"), kPickerDesignValue};
 
+    // The last countdown before the action, in a window of its own, and the
+    // two answers it offers (the notices offer the same two).
+    TFormWindow CountdownWindow{layout::kCountdownWindow};
+    TLabel CountdownLabel{layout::CountdownRow("CountdownLabel")};
+    TButton PostponeButton{layout::CountdownRow("PostponeButton")};
+    TButton CancelButton{layout::CountdownRow("CancelButton")};
+
     void RadioGroup2Click(TObject& Sender);
     void Button1Click(TObject& Sender);
     void Button2Click(TObject& Sender);
@@ -78,6 +86,10 @@ public:
     void Timer1Timer(TObject& Sender);
     void Timer2Timer(TObject& Sender);
     void TrayIcon1Click(TObject& Sender);
+    // Disarms: the program goes on, idle.
+    void CancelButtonClick(TObject& Sender);
+    // Moves the action 10 minutes later.
+    void PostponeButtonClick(TObject& Sender);
 
     // Ends the window: the timers stop first, so nothing fires after it.
     // However the window goes (Cancel, its close box, the end of the
@@ -89,6 +101,11 @@ public:
     // nullptr when the window has none.
     TControl* Control(std::string_view name) const;
     TControl& Control(const layout::ControlRow& row) const;
+    // The countdown window's control a row of its table describes.
+    TControl& CountdownControl(const layout::ControlRow& row) const;
+    // The answers a notice offers, as the buttons of the countdown that
+    // mean the same: a front end reports the one chosen as their click.
+    std::array<const TButton*, 2> NoticeAnswers() const noexcept { return {&CancelButton, &PostponeButton}; }
 
     // The one entry point for what the user does to a control or the tray
     // icon: edits go into the model, and an event with a handler goes to
@@ -134,6 +151,27 @@ private:
     void FollowWallClock();
     // The tray hint says what comes when while armed.
     void ShowArmedHint();
+    // The milliseconds left in Timer1's running period, and the part of
+    // them shown: the interval less the whole seconds passed.
+    std::int64_t TimerLeft() const;
+    std::int64_t ShownLeft() const;
+    void ShowTimeLeft();
+    // The warnings: a new period starts them afresh; each tick gives those
+    // that have come due; an end of the period takes them back.
+    void BeginWarnings(std::int64_t left);
+    void Warn();
+    void EndWarnings();
+    // "shut down" or "restart", as the warnings say it.
+    std::string ActionWords() const;
+    // When the action comes, on the wall clock.
+    Instant ActionInstant();
+    // The action's moment has come. It comes only when the user has
+    // watched the countdown run down to it; otherwise (the computer slept
+    // through, or was held up) a last minute of countdown starts now.
+    void ActionDue();
+    void StartLastMinute();
+    void Act();
+    void Disarm();
 
     TForm2Services services_;
     // While a chosen date and time is armed: that local date and time, and
@@ -142,11 +180,20 @@ private:
     struct Deadline {
         Moment local;
         Instant instant;
+        std::int64_t postponedMs = 0; // the Postpones since, which move it in real time
     };
     std::optional<Deadline> deadline_;
     bool closed_ = false;
+    // The notices still to come in the running period, and whether one is
+    // shown.
+    bool tenMinuteNoticeDue_ = false;
+    bool oneMinuteNoticeDue_ = false;
+    bool noticeShown_ = false;
+    // The engine's clock when the user last saw the time left come down.
+    std::uint64_t lastLookMs_ = 0;
     std::vector<TControl*> controls_;        // in the layout table's order
-    std::array<ClickBinding, 4> clicks_;     // the events with handlers
+    std::array<TControl*, 3> countdownControls_; // in the countdown table's order
+    std::array<ClickBinding, 6> clicks_;     // the events with handlers
     std::array<KeyBinding, 1> keyPresses_;
 };
 
@@ -154,5 +201,13 @@ private:
 extern TForm2* Form2;
 
 inline constexpr std::string_view kDigitsOnlyMessage = "Only AlphaNumerical input!";
+inline constexpr std::string_view kPostponeTooFar =
+    "The action cannot be postponed: 10 minutes more would pass the longest time the timer can wait (49 days).";
+// The warnings come at these times left, and the countdown starts over
+// with a minute when the moment came unwatched.
+inline constexpr std::int64_t kFirstNoticeMs = 10 * 60 * 1'000;
+inline constexpr std::int64_t kLastNoticeMs = 60 * 1'000;
+inline constexpr std::int64_t kCountdownMs = 60 * 1'000;
+inline constexpr std::int64_t kPostponeMs = 10 * 60 * 1'000;
 
 } // namespace vesperon

@@ -32,7 +32,7 @@ void ConfigureApplication(QApplication& application) {
 }
 
 Program::Program() {
-    form_ = std::make_unique<TForm2>(TForm2Services{clock_, timers_, messages_, errors_, window_, power_});
+    form_ = std::make_unique<TForm2>(TForm2Services{clock_, timers_, messages_, errors_, window_, power_, *this});
     Form2 = form_.get();
     // One icon, shared by the window and the tray: the application's, once
     // ConfigureApplication has given it one.

@@ -27,7 +27,7 @@ void ConfigureApplication(QApplication& application);
 // tray icon, bound to the local clock, Qt's timers, the message boxes and
 // the system's exit request. Creating it starts Timer2; Start() shows the
 // window and, as soon as the loop runs, the tray icon.
-class Program {
+class Program : private INotices {
 public:
     Program();
     ~Program();
@@ -42,6 +42,8 @@ public:
 
 private:
     void ShowTrayIcon();
+    void ShowNotice(const Notice&) override {}
+    void WithdrawNotice() override {}
 
     QtClock clock_;
     QtTimerEngine timers_;

@@ -59,6 +59,10 @@ std::uint64_t QtTimerEngine::Elapsed(TimerId timer) const {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(passed).count());
 }
 
+std::uint64_t QtTimerEngine::ClockMs() const {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(ClockNow()).count());
+}
+
 int QtTimerEngine::DescriptorOf(TimerId timer) const {
     const auto found = timers_.find(timer);
     return found == timers_.end() ? -1 : found->second.descriptor;

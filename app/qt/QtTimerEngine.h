@@ -36,6 +36,7 @@ public:
     TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
     std::uint64_t Elapsed(TimerId timer) const override;
+    std::uint64_t ClockMs() const override;
 
     std::size_t RunningTimers() const { return timers_.size(); }
     // The file descriptor of a running timer's kernel timer (so a test can

@@ -34,7 +34,7 @@ int ScreenDpi() {
 MainWindow::MainWindow(HINSTANCE instance, MainWindowServices services, int dpi)
     : dpi_(dpi > 0 ? dpi : ScreenDpi()), fonts_(dpi_) {
     form_ = std::make_unique<TForm2>(
-        TForm2Services{services.clock, services.timers, services.messages, services.errors, *this, services.power});
+        TForm2Services{services.clock, services.timers, services.messages, services.errors, *this, services.power, *this});
 
     const int iconSize = GetSystemMetrics(SM_CXICON);
     const int smallSize = GetSystemMetrics(SM_CXSMICON);

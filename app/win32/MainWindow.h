@@ -27,7 +27,7 @@ struct MainWindowServices {
 // The window Form2 realised with native controls: one control per row of
 // the layout table, mirroring the model, and every user action passed to
 // the model and its handlers through the form's dispatch point.
-class MainWindow final : public IWindowHost {
+class MainWindow final : public IWindowHost, public INotices {
 public:
     // Creates the form's model, its tray icon and then the window with all
     // its controls, hidden. A refused tray icon raises CodeError and leaves
@@ -64,6 +64,8 @@ public:
     void Show() override;
     void Hide() override;
     void Close() override;
+    void ShowNotice(const Notice&) override {}
+    void WithdrawNotice() override {}
 
 private:
     // The native side of one row of the layout table.

@@ -107,6 +107,10 @@ std::uint64_t Win32TimerEngine::Elapsed(TimerId timer) const {
     return now > found->second.start ? (now - found->second.start) / kUsPerMs : 0;
 }
 
+std::uint64_t Win32TimerEngine::ClockMs() const {
+    return api_.now() / kUsPerMs;
+}
+
 bool Win32TimerEngine::Schedule(TimerId timer, const Running& running, ULONGLONG now) {
     const ULONGLONG end = running.start + running.period * kUsPerMs;
     // Whole milliseconds, rounded up: a tick must not come before its time.

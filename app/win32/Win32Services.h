@@ -58,6 +58,7 @@ public:
     TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
     std::uint64_t Elapsed(TimerId timer) const override;
+    std::uint64_t ClockMs() const override;
 
     std::size_t RunningTimers() const { return timers_.size(); }
     // The window that takes the timers' and the power broadcast's messages.

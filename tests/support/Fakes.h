@@ -56,6 +56,15 @@ public:
     ExitOutcome outcome{true, {}};
 };
 
+// Notices that are recorded, with the time left when each came.
+class RecordingNotices final : public INotices {
+public:
+    void ShowNotice(const Notice& notice) override { shown.push_back(notice); }
+    void WithdrawNotice() override { ++withdrawals; }
+    std::vector<Notice> shown;
+    int withdrawals = 0;
+};
+
 // A window with every outside service faked, in virtual time.
 struct FormFixture {
     explicit FormFixture(Moment start);
@@ -66,6 +75,7 @@ struct FormFixture {
     RecordingDialogs dialogs;
     FakeWindowHost host;
     RecordingSystemExit power;
+    RecordingNotices notices;
     std::unique_ptr<TForm2> form;
 };
 

@@ -52,6 +52,7 @@ public:
     TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
     std::uint64_t Elapsed(TimerId timer) const override;
+    std::uint64_t ClockMs() const override { return static_cast<std::uint64_t>(TimerNow()); }
 
     // Moves time forward by ms, firing due timers on the way.
     void Advance(std::int64_t ms);

@@ -100,7 +100,8 @@ TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
     const JumpCase cases[] = {
         {"set time, clock forward an hour", true, kHour, "0:59:59", kHour - 1'000},
         {"set time, clock back an hour", true, -kHour, "2:59:59", 3 * kHour - 1'000},
-        {"set time, clock forward past the moment", true, 3 * kHour, nullptr, 0},
+        // Nobody saw that coming: a last minute of countdown first.
+        {"set time, clock forward past the moment", true, 3 * kHour, "0:1:0", kMinute},
         {"set delay, clock forward an hour", false, kHour, "1:59:59", 2 * kHour - 1'000},
         {"set delay, clock back an hour", false, -kHour, "1:59:59", 2 * kHour - 1'000},
     };
@@ -117,10 +118,6 @@ TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
         // The display tick reads the clock each second: the change shows
         // with the next one.
         w.run.time.Advance(kSecond);
-        if (c.shownAfter == nullptr) {
-            EXPECT_EQ(w.Requests(), 1u) << "a moment put in the past is due at once";
-            continue;
-        }
         EXPECT_EQ(w.TimeLeftText(), c.shownAfter);
         w.ExpectFiresIn(c.firesAfterTick);
     }
@@ -171,19 +168,29 @@ TEST(WallClock, SleepCountsAsWaiting) {
     }
 }
 
-TEST(WallClock, AMomentPassedInSleepIsDueOnWaking) {
-    for (const TimerClock clock : {TimerClock::CountsSleep, TimerClock::StopsInSleep}) {
-        ZonedWindow w(Wall(2024, 6, 1, 13, 0), testing::Berlin2024(), clock);
-        w.PickMoment(Local(Wall(2024, 6, 1, 13, 30)));
-        w.Activate();
-        w.run.time.Sleep(2 * kHour);
-        if (clock == TimerClock::CountsSleep) {
-            EXPECT_EQ(w.Requests(), 1u) << "due on waking";
-        } else {
-            // Only the display tick's look at the wall clock catches it.
-            EXPECT_EQ(w.Requests(), 0u);
-            w.run.time.Advance(kSecond);
-            EXPECT_EQ(w.Requests(), 1u);
+TEST(WallClock, AMomentPassedInSleepGivesALastMinuteOnWaking) {
+    // The computer must not go off as its lid opens: the countdown runs a
+    // minute from the moment the program sees it is due.
+    for (const bool setTime : {true, false}) {
+        for (const TimerClock clock : {TimerClock::CountsSleep, TimerClock::StopsInSleep}) {
+            SCOPED_TRACE(std::string(setTime ? "set time, " : "delay, ") +
+                         (clock == TimerClock::CountsSleep ? "sleep counted" : "clock stops in sleep"));
+            if (!setTime && clock == TimerClock::StopsInSleep) continue; // such a delay never passes in sleep
+            ZonedWindow w(Wall(2024, 6, 1, 13, 0), testing::Berlin2024(), clock);
+            if (setTime) {
+                w.PickMoment(Local(Wall(2024, 6, 1, 13, 30)));
+            } else {
+                w.SetDelay("0", "30", "0");
+            }
+            w.Activate();
+            w.run.time.Sleep(2 * kHour);
+            // Only the display tick's look at the wall clock catches it on a
+            // clock that stopped.
+            if (clock == TimerClock::StopsInSleep) w.run.time.Advance(kSecond);
+            EXPECT_EQ(w.Requests(), 0u) << "acted as the computer woke";
+            EXPECT_TRUE(w.form().CountdownWindow.Visible());
+            EXPECT_EQ(w.form().CountdownLabel.Caption(), "The computer will shut down in 0:1:0.");
+            w.ExpectFiresIn(kMinute);
         }
     }
 }

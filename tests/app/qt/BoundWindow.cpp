@@ -11,7 +11,7 @@ BoundWindow::BoundWindow(Moment start, Boxes boxes) : time(VirtualTime::At(start
     const bool real = boxes == Boxes::Real;
     IMessageDialog& messages = real ? static_cast<IMessageDialog&>(realMessages) : dialogs;
     IErrorReport& errors = real ? static_cast<IErrorReport&>(realErrors) : dialogs;
-    form = std::make_unique<TForm2>(TForm2Services{time, time, messages, errors, window, power});
+    form = std::make_unique<TForm2>(TForm2Services{time, time, messages, errors, window, power, notices});
     Form2 = form.get();
     window.Bind(*form);
     window.SetClosedHandler([this] { ++closes; });

@@ -33,6 +33,7 @@ struct BoundWindow {
     qt::QtMessageDialog realMessages;
     qt::QtErrorReport realErrors;
     RecordingSystemExit power;
+    RecordingNotices notices;
     qt::MainWindow window;
     std::unique_ptr<TForm2> form;
     int closes = 0;
