@@ -32,13 +32,17 @@ void ConfigureApplication(QApplication& application) {
 }
 
 Program::Program() {
-    form_ = std::make_unique<TForm2>(TForm2Services{clock_, timers_, messages_, errors_, window_, power_, *this});
-    Form2 = form_.get();
-    // One icon, shared by the window and the tray: the application's, once
-    // ConfigureApplication has given it one.
+    // One icon, shared by the windows, the tray and the notifications: the
+    // application's, once ConfigureApplication has given it one.
     icon_ = QApplication::windowIcon().isNull() ? ApplicationIcon() : QApplication::windowIcon();
+    notices_ = std::make_unique<DesktopNotices>(QDBusConnection::sessionBus(), icon_, TrayMessagesOf());
+    form_ = std::make_unique<TForm2>(TForm2Services{clock_, timers_, messages_, errors_, window_, power_, *notices_});
+    Form2 = form_.get();
     window_.setWindowIcon(icon_);
+    countdown_.setWindowIcon(icon_);
     window_.Bind(*form_);
+    countdown_.Bind(*form_);
+    notices_->Bind(*form_);
     window_.SetClosedHandler([] { QCoreApplication::quit(); });
     // The end of the desktop session ends the loop without closing the
     // window: the model disarms then too.
@@ -55,8 +59,29 @@ void Program::ShowTrayIcon() {
     tray_->Show();
 }
 
+TrayMessages Program::TrayMessagesOf() {
+    const auto docked = [this] { return tray_ != nullptr && tray_->Docked(); };
+    return {
+        [this, docked](const Notice& notice) {
+            if (!docked()) return;
+            // The last notice stays until the action is answered or done.
+            constexpr int kNormalMs = 10'000;
+            constexpr int kUntilWithdrawn = 0;
+            tray_->Icon().showMessage(ToQString(layout::kApplicationTitle), ToQString(notice.text),
+                                      notice.critical ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information,
+                                      notice.critical ? kUntilWithdrawn : kNormalMs);
+        },
+        [this, docked] {
+            // A message with no title and no text takes the one shown away.
+            if (docked()) tray_->Icon().showMessage(QString(), QString());
+        },
+    };
+}
+
 Program::~Program() {
     form_->TrayIcon1.SetChangedObserver({});
+    notices_->Unbind();
+    countdown_.Unbind();
     tray_.reset();
     window_.Unbind();
     form_.reset();

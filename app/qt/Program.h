@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CountdownWindow.h"
+#include "DesktopNotices.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
 #include "NativeSystemExit.h"
@@ -24,10 +26,11 @@ QIcon ApplicationIcon();
 void ConfigureApplication(QApplication& application);
 
 // The running program: the window `Form2` with its controls, timers and
-// tray icon, bound to the local clock, Qt's timers, the message boxes and
-// the system's exit request. Creating it starts Timer2; Start() shows the
-// window and, as soon as the loop runs, the tray icon.
-class Program : private INotices {
+// tray icon, bound to the local clock, Qt's timers, the message boxes,
+// the desktop's notifications and the system's exit request, and the last
+// countdown's window. Creating it starts Timer2; Start() shows the window
+// and, as soon as the loop runs, the tray icon.
+class Program {
 public:
     Program();
     ~Program();
@@ -39,11 +42,12 @@ public:
     TForm2& Form() { return *form_; }
     MainWindow& Window() { return window_; }
     TrayIcon* Tray() { return tray_.get(); }
+    CountdownWindow& Countdown() { return countdown_; }
 
 private:
     void ShowTrayIcon();
-    void ShowNotice(const Notice&) override {}
-    void WithdrawNotice() override {}
+    // The tray's message, where notifications have no server.
+    TrayMessages TrayMessagesOf();
 
     QtClock clock_;
     QtTimerEngine timers_;
@@ -51,7 +55,9 @@ private:
     QtErrorReport errors_;
     power::NativeSystemExit power_;
     MainWindow window_;
+    CountdownWindow countdown_;
     QIcon icon_;
+    std::unique_ptr<DesktopNotices> notices_;
     std::unique_ptr<TForm2> form_;
     std::unique_ptr<TrayIcon> tray_;
 };

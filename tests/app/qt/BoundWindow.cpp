@@ -7,17 +7,20 @@
 
 namespace vesperon::testing {
 
-BoundWindow::BoundWindow(Moment start, Boxes boxes) : time(VirtualTime::At(start)) {
+BoundWindow::BoundWindow(Moment start, Boxes boxes, INotices* otherNotices) : time(VirtualTime::At(start)) {
     const bool real = boxes == Boxes::Real;
     IMessageDialog& messages = real ? static_cast<IMessageDialog&>(realMessages) : dialogs;
     IErrorReport& errors = real ? static_cast<IErrorReport&>(realErrors) : dialogs;
-    form = std::make_unique<TForm2>(TForm2Services{time, time, messages, errors, window, power, notices});
+    INotices& shownNotices = otherNotices != nullptr ? *otherNotices : notices;
+    form = std::make_unique<TForm2>(TForm2Services{time, time, messages, errors, window, power, shownNotices});
     Form2 = form.get();
     window.Bind(*form);
+    countdown.Bind(*form);
     window.SetClosedHandler([this] { ++closes; });
 }
 
 BoundWindow::~BoundWindow() {
+    countdown.Unbind();
     window.Unbind();
     form.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CountdownWindow.h"
 #include "Dialogs.h"
 #include "Fakes.h"
 #include "MainWindow.h"
@@ -17,10 +18,11 @@ namespace vesperon::testing {
 
 // The real window bound to a form whose clock, timers, boxes and exit
 // request are fakes: the widgets are driven as a user drives them, and the
-// form's state is read back in virtual time.
+// form's state is read back in virtual time. The last countdown's window is
+// bound too; the notices go to `notices` unless others are given.
 struct BoundWindow {
     enum class Boxes { Recorded, Real };
-    explicit BoundWindow(Moment start, Boxes boxes = Boxes::Recorded);
+    explicit BoundWindow(Moment start, Boxes boxes = Boxes::Recorded, INotices* otherNotices = nullptr);
     ~BoundWindow();
 
     template <typename Widget>
@@ -35,6 +37,7 @@ struct BoundWindow {
     RecordingSystemExit power;
     RecordingNotices notices;
     qt::MainWindow window;
+    qt::CountdownWindow countdown;
     std::unique_ptr<TForm2> form;
     int closes = 0;
 };

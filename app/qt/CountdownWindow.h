@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Layout.h"
+#include "TForm2.h"
+
+#include <QWidget>
+
+#include <string_view>
+#include <vector>
+
+namespace vesperon::qt {
+
+// The last countdown before the action on screen: a small window of its
+// own, above the others and centred on the screen, with one widget per row
+// of the countdown's layout table. It shows without taking the keyboard
+// from the program the user is typing in, and it belongs to no other
+// window, so the main window stays hidden or shown as it was.
+//
+// Bind() ties it to the model: the window shows and hides with the model's
+// CountdownWindow, the sentence follows CountdownLabel, a click on a button
+// and the window's own close box go to the form's one entry point.
+class CountdownWindow final : public QWidget {
+public:
+    CountdownWindow();
+    ~CountdownWindow() override;
+
+    // The form must stay alive until Unbind() or the window's end.
+    void Bind(TForm2& form);
+    void Unbind();
+
+    // The widget of a row of the countdown's table; nullptr for other names.
+    QWidget* Control(std::string_view name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Realise();
+    void Follow();
+    void Centre();
+
+    std::vector<QWidget*> widgets_; // beside layout::CountdownControls()
+    std::vector<TControl*> observed_;
+    std::vector<QMetaObject::Connection> connections_;
+    TForm2* form_ = nullptr;
+};
+
+} // namespace vesperon::qt
