@@ -1,0 +1,330 @@
+// The notices as desktop notifications, against python-dbusmock's
+// notification daemon on a session bus of the test's own: what reaches the
+// server, and what its answers do to the form; with no server, the tray.
+#include "BoundWindow.h"
+#include "DesktopNotices.h"
+#include "Program.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QIcon>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesperon;
+using vesperon::testing::At;
+using vesperon::testing::BoundWindow;
+using vesperon::testing::kSomeDay;
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
+const QStringList kBothAnswers{QStringLiteral("CancelButton"), QStringLiteral("Cancel"),
+                               QStringLiteral("PostponeButton"), QStringLiteral("Postpone 10 minutes")};
+
+// A bus daemon of the test's own, which starts no services; only this test
+// talks to it.
+class PrivateBus {
+public:
+    PrivateBus(const QString& name, const QTemporaryDir& folder) : name_(name) {
+        const QString config = folder.filePath(name + QStringLiteral(".conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(5'000)) return;
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5'000)) {
+        }
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        if (!address_.isEmpty()) connection_ = QDBusConnection::connectToBus(address_, name_);
+    }
+    ~PrivateBus() {
+        QDBusConnection::disconnectFromBus(name_);
+        for (QProcess* process : {&mock_, &daemon_}) {
+            process->terminate();
+            if (!process->waitForFinished(5'000)) process->kill();
+        }
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool Connected() const { return connection_.isConnected(); }
+    QDBusConnection Connection() const { return connection_; }
+
+    // python-dbusmock's notification daemon, showing actions.
+    bool StartNotificationDaemon() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+        mock_.setProcessEnvironment(environment);
+        // Its log of the calls, each icon's pixels written out in full, is
+        // not read here: it must not fill a pipe and stop the mock.
+        mock_.setStandardOutputFile(QProcess::nullDevice());
+        mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mock_.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                     QStringLiteral("notification_daemon"), QStringLiteral("-p"),
+                     QStringLiteral(R"({"capabilities": "body actions"})")});
+        if (!mock_.waitForStarted(5'000)) return false;
+        for (int i = 0; i < 200; ++i) {
+            if (connection_.interface()->isServiceRegistered(kService)) return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    QDBusMessage CallMock(const QString& method, const QList<QVariant>& arguments) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kMock, method);
+        call.setArguments(arguments);
+        return connection_.call(call);
+    }
+
+    // The arguments of each call of `method` the server has had so far.
+    QList<QVariantList> Calls(const QString& method) const {
+        QList<QVariantList> calls;
+        const QDBusMessage reply = CallMock(QStringLiteral("GetMethodCalls"), {method});
+        if (reply.type() != QDBusMessage::ReplyMessage) return calls;
+        const auto log = reply.arguments().at(0).value<QDBusArgument>();
+        log.beginArray();
+        while (!log.atEnd()) {
+            quint64 when = 0;
+            QVariantList arguments;
+            log.beginStructure();
+            log >> when;
+            log.beginArray();
+            while (!log.atEnd()) {
+                QDBusVariant argument;
+                log >> argument;
+                arguments << argument.variant();
+            }
+            log.endArray();
+            log.endStructure();
+            calls << arguments;
+        }
+        log.endArray();
+        return calls;
+    }
+
+    void Emit(const QString& signal, const QString& signature, const QVariantList& arguments) const {
+        CallMock(QStringLiteral("EmitSignal"), {QString(), signal, signature, arguments});
+    }
+
+private:
+    QString name_;
+    QString address_;
+    QProcess daemon_;
+    QProcess mock_;
+    QDBusConnection connection_{QString()};
+};
+
+QVariantMap HintsOf(const QVariantList& notify) {
+    return qdbus_cast<QVariantMap>(notify.at(6).value<QDBusArgument>());
+}
+
+struct TrayRecord {
+    std::vector<Notice> shown;
+    int withdrawals = 0;
+    qt::TrayMessages Messages() {
+        return {[this](const Notice& notice) { shown.push_back(notice); }, [this] { ++withdrawals; }};
+    }
+};
+
+} // namespace
+
+class NoticeTests : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<PrivateBus> server_; // with the notification daemon
+    std::unique_ptr<PrivateBus> empty_;  // with nothing on it
+    TrayRecord tray_;
+    std::unique_ptr<qt::DesktopNotices> notices_;
+    std::unique_ptr<BoundWindow> bound_;
+
+    void Bind(const QDBusConnection& bus) {
+        bound_.reset();
+        notices_ = std::make_unique<qt::DesktopNotices>(bus, QApplication::windowIcon(), tray_.Messages());
+        bound_ = std::make_unique<BoundWindow>(At(kSomeDay, 22, 58, 0), BoundWindow::Boxes::Recorded, notices_.get());
+        notices_->Bind(*bound_->form);
+    }
+    // Shutdown after a delay of `seconds`, as typed into the window.
+    void ArmDelay(const char* seconds) {
+        TForm2& form = *bound_->form;
+        form.Input(form.RadioGroup2, user::ChooseItem{1});
+        form.Input(form.Edit3, user::EditText{seconds});
+        form.Input(form.Button1, user::Click{});
+        QVERIFY(form.Timer1.Enabled());
+    }
+    QString Shown(const char* label) {
+        return qobject_cast<QLabel*>(bound_->window.Control(label))->text();
+    }
+    QList<QVariantList> Notifies() { return server_->Calls(QStringLiteral("Notify")); }
+    QList<QVariantList> Closes() { return server_->Calls(QStringLiteral("CloseNotification")); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QApplication::setWindowIcon(qt::ApplicationIcon());
+        QVERIFY(folder_.isValid());
+        server_ = std::make_unique<PrivateBus>(QStringLiteral("notices-server"), folder_);
+        empty_ = std::make_unique<PrivateBus>(QStringLiteral("notices-empty"), folder_);
+        QVERIFY2(server_->Connected() && empty_->Connected(), "no private bus");
+        QVERIFY2(server_->StartNotificationDaemon(), "the mock notification daemon did not start");
+    }
+    void cleanupTestCase() {
+        server_.reset();
+        empty_.reset();
+    }
+    void init() { server_->CallMock(QStringLiteral("ClearCalls"), {}); }
+    void cleanup() {
+        bound_.reset();
+        notices_.reset();
+        tray_ = {};
+    }
+
+    // Ten minutes before, a notice; one minute before, the critical one in
+    // its place; each answer reaches the form as its button's click.
+    void noticesAndTheirAnswers() {
+        Bind(server_->Connection());
+        ArmDelay("630");
+        bound_->time.Advance(30'000);
+        QTRY_COMPARE(Notifies().size(), 1);
+        const QVariantList first = Notifies().at(0);
+        QCOMPARE(first.size(), 8);
+        QCOMPARE(first.at(0).toString(), QStringLiteral("Vesperon")); // app_name
+        QCOMPARE(first.at(1).toUInt(), 0u);                           // replaces_id
+        QCOMPARE(first.at(3).toString(), QStringLiteral("Vesperon")); // summary
+        QCOMPARE(first.at(4).toString(),
+                 QStringLiteral("The computer will shut down at 23:08 (in 10 minutes). Save your work."));
+        QCOMPARE(first.at(5).toStringList(), kBothAnswers);
+        QVariantMap hints = HintsOf(first);
+        QCOMPARE(hints.value(QStringLiteral("urgency")).value<uchar>(), uchar{1});
+        QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("vesperon"));
+        // The program's icon as pixels: (iiibiiay).
+        const auto image = hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
+        int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+        bool alpha = false;
+        QByteArray pixels;
+        image.beginStructure();
+        image >> width >> height >> stride >> alpha >> bits >> channels >> pixels;
+        image.endStructure();
+        QCOMPARE(QSize(width, height), QSize(48, 48));
+        QCOMPARE(std::tuple(stride, alpha, bits, channels), std::tuple(48 * 4, true, 8, 4));
+        QCOMPARE(pixels.size(), stride * height);
+        QCOMPARE(first.at(7).toInt(), -1); // the server's own timeout
+
+        // The last minute's notice replaces it.
+        bound_->time.Advance(540'000);
+        QTRY_COMPARE(Notifies().size(), 2);
+        const QVariantList last = Notifies().at(1);
+        const uint id = last.at(1).toUInt();
+        QVERIFY(id != 0);
+        QCOMPARE(last.at(4).toString(),
+                 QStringLiteral("The computer will shut down at 23:08 (in 1 minute). Save your work."));
+        QCOMPARE(last.at(5).toStringList(), kBothAnswers);
+        QCOMPARE(HintsOf(last).value(QStringLiteral("urgency")).value<uchar>(), uchar{2});
+        QCOMPARE(last.at(7).toInt(), 0); // it stays until answered
+        QVERIFY(Closes().isEmpty());
+
+        // Another notification's answer, or a key that is no answer, does nothing.
+        server_->Emit(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id + 7, QStringLiteral("CancelButton")});
+        server_->Emit(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id, QStringLiteral("Button2")});
+        // Postpone: 10 minutes more, and the notice is taken back.
+        server_->Emit(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id, QStringLiteral("PostponeButton")});
+        QTRY_COMPARE(Shown("Label23"), QStringLiteral("0:11:0"));
+        QCOMPARE(bound_->closes, 0);
+        QTRY_COMPARE(Closes().size(), 1);
+        QCOMPARE(Closes().at(0).at(0).toUInt(), id);
+
+        // Ten minutes before the new moment, a new notice; Cancel disarms.
+        bound_->time.Advance(60'000);
+        QTRY_COMPARE(Notifies().size(), 3);
+        const QVariantList again = Notifies().at(2);
+        QCOMPARE(again.at(1).toUInt(), 0u); // the one before was closed
+        QCOMPARE(again.at(4).toString(),
+                 QStringLiteral("The computer will shut down at 23:18 (in 10 minutes). Save your work."));
+        const uint next = id + 1; // the mock numbers its notifications in turn
+        server_->Emit(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {next, QStringLiteral("CancelButton")});
+        QTRY_COMPARE(Shown("Label20"), QStringLiteral("Not Active"));
+        QCOMPARE(Shown("Label23"), QStringLiteral("Not Selected"));
+        QTRY_COMPARE(Closes().size(), 2);
+        QCOMPARE(Closes().at(1).at(0).toUInt(), next);
+        bound_->time.Advance(20 * 60'000);
+        QVERIFY(bound_->power.requests.empty());
+        QCOMPARE(bound_->closes, 0);
+        QVERIFY(tray_.shown.empty());
+    }
+
+    // A notice given while the one before is on its way follows it, in its
+    // place; one withdrawn before the server named it is closed once named.
+    void noticesInQuickSuccession() {
+        Bind(server_->Connection());
+        notices_->ShowNotice({"first", false});
+        QTRY_COMPARE(Notifies().size(), 1);
+        QTest::qWait(500); // the server's id has come back
+        notices_->ShowNotice({"second", true});
+        notices_->ShowNotice({"third", true});
+        notices_->WithdrawNotice();
+        QTRY_COMPARE(Closes().size(), 1);
+        QTest::qWait(200);
+        const QList<QVariantList> sent = Notifies();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).at(1).toUInt(), 0u);
+        const uint first = sent.at(1).at(1).toUInt(); // the id the server gave the first
+        QVERIFY(first != 0);
+        QCOMPARE(sent.at(1).at(4).toString(), QStringLiteral("second"));
+        QCOMPARE(Closes().at(0).at(0).toUInt(), first);
+    }
+
+    // A server that shows no actions is offered none.
+    void noActionsWhereTheServerShowsNone() {
+        server_->CallMock(QStringLiteral("AddMethod"), {kInterface, QStringLiteral("GetCapabilities"), QString(),
+                                                        QStringLiteral("as"), QStringLiteral("ret = ['body']")});
+        Bind(server_->Connection());
+        notices_->ShowNotice({"no actions here", true});
+        QTRY_COMPARE(Notifies().size(), 1);
+        QCOMPARE(Notifies().at(0).at(5).toStringList(), QStringList());
+        server_->CallMock(QStringLiteral("AddMethod"),
+                          {kInterface, QStringLiteral("GetCapabilities"), QString(), QStringLiteral("as"),
+                           QStringLiteral("ret = ['body', 'actions']")});
+    }
+
+    void theTrayWhereNoServerAnswers_data() {
+        QTest::addColumn<bool>("onABus");
+        QTest::newRow("a bus with no notification server") << true;
+        QTest::newRow("no session bus at all") << false;
+    }
+    void theTrayWhereNoServerAnswers() {
+        QFETCH(bool, onABus);
+        Bind(onABus ? empty_->Connection() : QDBusConnection(QStringLiteral("no such bus")));
+        ArmDelay("630");
+        bound_->time.Advance(30'000);
+        QTRY_COMPARE(tray_.shown.size(), std::size_t{1});
+        QCOMPARE(tray_.shown.at(0).text, "The computer will shut down at 23:08 (in 10 minutes). Save your work.");
+        QVERIFY(!tray_.shown.at(0).critical);
+        bound_->time.Advance(540'000);
+        QTRY_COMPARE(tray_.shown.size(), std::size_t{2});
+        QVERIFY(tray_.shown.at(1).critical);
+        bound_->form->Input(bound_->form->CancelButton, user::Click{});
+        QCOMPARE(tray_.withdrawals, 1);
+        // The program went on: the countdown ran, and Cancel disarmed.
+        QCOMPARE(Shown("Label20"), QStringLiteral("Not Active"));
+        QVERIFY(Notifies().isEmpty());
+    }
+};
+
+QTEST_MAIN(NoticeTests)
+#include "NoticeTests.moc"
