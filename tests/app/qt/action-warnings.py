@@ -1,0 +1,349 @@
+"""The warnings before the action in the built program, seen and answered
+as a user does: read through the accessibility tree (AT-SPI), clicked with
+the real pointer (xdotool) where the tree says a button is on the screen.
+    action-warnings.py VESPERON_BINARY ROW [SCREENSHOT.png]
+Rows (Shutdown after a delay):
+  countdown-postpone  8 s: the countdown window comes up without taking the
+                      keyboard from the main window, its sentence counts
+                      down; "Postpone 10 minutes" puts the action 10 minutes
+                      later and the window goes
+  countdown-cancel    8 s: its Cancel disarms: "Not Active", the program
+                      goes on, and no request reaches logind after the
+                      moment has passed
+  notice-answered     62 s, python-dbusmock's notification daemon on the
+                      session bus: the one-minute notice reaches it, critical,
+                      with the program's icon and both answers; its
+                      "Postpone 10 minutes" moves the action and the
+                      notification is closed
+  notice-in-tray      62 s, no notification server: the notice shows as the
+                      tray icon's message, and goes when the countdown's
+                      Cancel is clicked
+With SCREENSHOT, the countdown window is photographed there as it shows.
+Runs on the desktop of desktop-session.sh (the mock logind on the private
+system bus), with a window manager of its own started here: whether a
+window shown takes the keyboard is the window manager's decision, made from
+what the program asks for."""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+from atspi_session import elements, find_application, pause, set_accessibility
+
+COUNTDOWN_DELAY = 8
+NOTICE_DELAY = 62
+NOTIFICATIONS = "org.freedesktop.Notifications"
+NOTIFICATIONS_PATH = "/org/freedesktop/Notifications"
+MOCK = "org.freedesktop.DBus.Mock"
+SENTENCE = re.compile(r"^The computer will shut down in (\d+):(\d+):(\d+)\.$")
+
+
+class Failure(Exception):
+    pass
+
+
+def seconds_of(text):
+    found = re.search(r"(\d+):(\d+):(\d+)", text)
+    if not found:
+        raise Failure(f"no time in {text!r}")
+    hours, minutes, seconds = map(int, found.groups())
+    return hours * 3600 + minutes * 60 + seconds
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+class Program:
+    def __init__(self, app):
+        self.app = app
+
+    def find(self, role, name_prefix, within=None):
+        for element in elements(within or self.app):
+            if element.getRoleName() == role and element.name.startswith(name_prefix):
+                return element
+        return None
+
+    def element(self, role, name_prefix, within=None):
+        element = self.find(role, name_prefix, within)
+        if element is None:
+            raise Failure(f"no {role} named {name_prefix!r}")
+        return element
+
+    def press(self, role, name):
+        action = self.element(role, name).queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Press" if role == "push button" else "Toggle"))
+        pause(0.3)
+
+    def enter(self, role, name, text):
+        if not self.element(role, name).queryEditableText().setTextContents(text):
+            raise Failure(f"{name} did not take {text!r}")
+        pause(0.3)
+
+    def main_label(self, prefix):
+        return self.element("label", prefix, self.main_window()).name
+
+    def main_window(self):
+        for i in range(self.app.childCount):
+            window = self.app.getChildAtIndex(i)
+            if window is not None and self.find("label", "Status:", window) is not None:
+                return window
+        raise Failure("no main window")
+
+    def countdown(self):
+        """The countdown window and its sentence while it shows, else None."""
+        for i in range(self.app.childCount):
+            window = self.app.getChildAtIndex(i)
+            if window is None or not showing(window):
+                continue
+            for element in elements(window):
+                if element.getRoleName() == "label" and SENTENCE.match(element.name):
+                    return window, element
+        return None
+
+    def wait_for_countdown(self, seconds):
+        for _ in range(int(seconds / 0.1)):
+            shown = self.countdown()
+            if shown:
+                return shown
+            pause(0.1)
+        raise Failure("the countdown window did not come")
+
+
+def start_window_manager():
+    """Openbox, which gives each new window the focus unless it asks not to
+    have it; returns once it manages the screen."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+        if "window id #" in check.stdout:
+            return manager
+        if manager.poll() is not None:
+            break
+        pause(0.1)
+    manager.terminate()
+    manager.wait(10)
+    raise Failure("the window manager did not start")
+
+
+def x_focus():
+    return subprocess.run(["xdotool", "getwindowfocus"], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def countdown_x_properties():
+    """What the window manager reads of the countdown's X window: the
+    program's one utility window."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vesperon$"], capture_output=True,
+                           text=True).stdout.split()
+    for window in found:
+        properties = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                     "_NET_WM_USER_TIME", "WM_HINTS"], capture_output=True, text=True).stdout
+        if "_NET_WM_WINDOW_TYPE_UTILITY" in properties:
+            return properties
+    raise Failure("no X window of the countdown")
+
+
+def click(element):
+    box = element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1"],
+                   check=True)
+    pause(0.5)
+
+
+def photograph(window, path):
+    box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["import", "-window", "root", "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage",
+                    path], check=True)
+    print(f"warnings: the countdown window ({box.width}x{box.height}) photographed to {path}")
+
+
+def logind_calls():
+    with open(os.environ["VESPERON_MOCK_LOGIND_LOG"], encoding="utf-8") as log:
+        return [line for line in log if re.search(r" (PowerOff|Reboot)( |$)", line)]
+
+
+def arm(window, seconds):
+    window.press("radio button", "Shutdown")
+    window.press("radio button", "Set Delay")
+    window.enter("text", "Seconds", str(seconds))
+    # Activate clicked with the pointer: the user's last input went to this
+    # program just now, and a window it shows next would have the focus by
+    # right unless it asks not to.
+    click(window.element("push button", "Activate"))
+    return time.monotonic()
+
+
+def countdown_row(window, row, screenshot):
+    armed = arm(window, COUNTDOWN_DELAY)
+    typing_in = x_focus()
+    frame, sentence = window.wait_for_countdown(3)
+    first, first_read = seconds_of(sentence.name), time.monotonic()
+    if frame.name != "Vesperon":
+        raise Failure(f"the countdown window is titled {frame.name!r}")
+    # Shown, it leaves the keyboard where it was.
+    pause(0.5)
+    if x_focus() != typing_in:
+        raise Failure(f"the countdown took the keyboard: focus {x_focus()}, was {typing_in}")
+    if frame.getState().contains(pyatspi.STATE_ACTIVE):
+        raise Failure("the countdown window became the active window")
+    # Any window manager following the desktop's conventions keeps it above
+    # the others and gives it no focus on showing; it still takes a click.
+    properties = countdown_x_properties()
+    for wanted in ("_NET_WM_STATE_ABOVE", "_NET_WM_USER_TIME(CARDINAL) = 0\n",
+                   "Client accepts input or input focus: True"):
+        if wanted not in properties:
+            raise Failure(f"the countdown's X window lacks {wanted.strip()!r}: {properties}")
+    if screenshot:
+        photograph(frame, screenshot)
+    pause(1.6)
+    later, passed = seconds_of(window.countdown()[1].name), time.monotonic() - first_read
+    print(f"warnings [{row}]: the sentence went from {first} s to {later} s in {passed:.1f} s")
+    if later >= first or abs(first - later - passed) > 1.5:
+        raise Failure(f"the sentence did not count down: {first} s, then {later} s {passed:.1f} s later")
+
+    if row == "countdown-postpone":
+        before = seconds_of(window.main_label("Time Left:"))
+        click(window.element("push button", "Postpone 10 minutes", frame))
+        after = seconds_of(window.main_label("Time Left:"))
+        print(f"warnings [{row}]: {before} s left before Postpone, {after} s after")
+        if not 600 - 3 <= after - before <= 600 + 1:
+            raise Failure(f"Postpone moved the time left by {after - before} s, not 10 minutes")
+        if window.countdown() is not None:
+            raise Failure("the countdown window stayed after Postpone")
+    else:
+        click(window.element("push button", "Cancel", frame))
+        status = window.main_label("Status:")
+        if status != "Status: Not Active":
+            raise Failure(f"Cancel left {status!r}")
+        if window.countdown() is not None:
+            raise Failure("the countdown window stayed after Cancel")
+        # Past the moment the action would have come.
+        pause(max(0.0, COUNTDOWN_DELAY + 1.5 - (time.monotonic() - armed)))
+
+
+def start_notification_server():
+    """python-dbusmock's notification daemon, showing actions, on the
+    desktop's session bus; returns the process and the mock's interface."""
+    import dbus  # pylint: disable=import-outside-toplevel
+    server = subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon", "-p",
+                               '{"capabilities": "body actions"}'],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    bus = dbus.SessionBus()
+    for _ in range(100):
+        if bus.name_has_owner(NOTIFICATIONS):
+            return server, dbus.Interface(bus.get_object(NOTIFICATIONS, NOTIFICATIONS_PATH), MOCK)
+        pause(0.1)
+    server.terminate()
+    server.wait(10)
+    raise Failure("the mock notification daemon did not start")
+
+
+def wait_for(condition, seconds, what):
+    for _ in range(int(seconds / 0.1)):
+        found = condition()
+        if found:
+            return found
+        pause(0.1)
+    raise Failure(what)
+
+
+def notice_answered(window, row, mock):
+    import dbus  # pylint: disable=import-outside-toplevel
+    arm(window, NOTICE_DELAY)
+    calls = wait_for(lambda: mock.GetMethodCalls("Notify"), 5, "no notice reached the notification server")
+    _, (app_name, replaces, _, summary, body, actions, hints, timeout) = calls[0]
+    app_name, replaces, summary, body = str(app_name), int(replaces), str(summary), str(body)
+    actions, timeout = [str(action) for action in actions], int(timeout)
+    print(f"warnings [{row}]: Notify({app_name!r}, {replaces}, summary {summary!r}, body {body!r}, "
+          f"actions {actions}, urgency {int(hints.get('urgency', -1))}, timeout {timeout})")
+    if (app_name, replaces, summary) != ("Vesperon", 0, "Vesperon"):
+        raise Failure("the notice is not the program's own")
+    if not re.fullmatch(r"The computer will shut down at \d\d:\d\d \(in 1 minute\)\. Save your work\.", body):
+        raise Failure(f"the notice says {body!r}")
+    if actions != ["CancelButton", "Cancel", "PostponeButton", "Postpone 10 minutes"]:
+        raise Failure(f"the notice offers {actions}")
+    if int(hints.get("urgency", -1)) != 2 or timeout != 0:
+        raise Failure("the last minute's notice is not critical")
+    width, height, stride, _, _, channels, pixels = hints["image-data"]
+    if (width, height, channels, len(pixels)) != (48, 48, 4, stride * height):
+        raise Failure(f"the notice's icon is {width}x{height}, {channels} channels, {len(pixels)} bytes")
+    before = seconds_of(window.main_label("Time Left:"))
+    mock.EmitSignal("", "ActionInvoked", "us", [dbus.UInt32(1), "PostponeButton"])
+    wait_for(lambda: mock.GetMethodCalls("CloseNotification"), 5, "the answered notice was not closed")
+    after = seconds_of(window.main_label("Time Left:"))
+    print(f"warnings [{row}]: {before} s left before the notice's Postpone, {after} s after")
+    if not 600 - 3 <= after - before <= 600 + 1:
+        raise Failure(f"the notice's Postpone moved the time left by {after - before} s, not 10 minutes")
+
+
+def notice_in_tray(window):
+    def tray_message():
+        for i in range(window.app.childCount):
+            shown = window.app.getChildAtIndex(i)
+            if shown is not None and showing(shown) and window.find("label", "The computer will shut down at",
+                                                                    shown):
+                return shown
+        return None
+
+    arm(window, NOTICE_DELAY)
+    message = wait_for(tray_message, 5, "no tray message came")
+    text = window.element("label", "The computer will shut down at", message).name
+    if window.find("label", "Vesperon", message) is None or "(in 1 minute)" not in text:
+        raise Failure(f"the tray message says {text!r}")
+    frame, _ = window.wait_for_countdown(3)
+    click(window.element("push button", "Cancel", frame))
+    wait_for(lambda: tray_message() is None, 3, "the tray message stayed after Cancel")
+    if window.main_label("Status:") != "Status: Not Active":
+        raise Failure("the countdown's Cancel did not disarm")
+
+
+def run(binary, row, screenshot):
+    manager = start_window_manager()
+    server, mock = start_notification_server() if row == "notice-answered" else (None, None)
+    program = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        app = find_application("vesperon", 20)
+        if app is None:
+            raise Failure("the program did not appear in the accessibility tree")
+        window = Program(app)
+        if row.startswith("countdown-"):
+            countdown_row(window, row, screenshot)
+        elif row == "notice-answered":
+            notice_answered(window, row, mock)
+        elif row == "notice-in-tray":
+            notice_in_tray(window)
+        else:
+            raise Failure(f"no row named {row}")
+        if program.poll() is not None:
+            raise Failure(f"the program ended (status {program.returncode})")
+        if logind_calls():
+            raise Failure(f"a request reached logind: {logind_calls()}")
+    finally:
+        for process in (program, server, manager):
+            if process is not None:
+                process.terminate()
+                process.wait(10)
+
+
+def main():
+    binary, row = sys.argv[1], sys.argv[2]
+    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    if os.environ.get("DBUS_SYSTEM_BUS_ADDRESS", "") != os.environ.get("VESPERON_PRIVATE_SYSTEM_BUS", "-"):
+        print("warnings: refusing to run without the private system bus", file=sys.stderr)
+        return 1
+    set_accessibility(True)
+    try:
+        run(binary, row, screenshot)
+    except Failure as failure:
+        print(f"warnings [{row}]: FAIL: {failure}", file=sys.stderr)
+        return 1
+    print(f"warnings [{row}]: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
