@@ -43,7 +43,7 @@ DesktopNotices::DesktopNotices(QDBusConnection bus, QIcon icon, TrayMessages tra
         state_ = Server::Absent;
         return;
     }
-    server_ = std::make_unique<NotificationServer>(bus_, this);
+    server_ = std::make_unique<NotificationServer>(bus_, nullptr);
     connect(server_.get(), &NotificationServer::ActionInvoked, this, &DesktopNotices::Answered);
     connect(server_.get(), &NotificationServer::NotificationClosed, this, &DesktopNotices::Closed);
 }

@@ -205,7 +205,11 @@ refused)
   arm_delay 2
   box=""
   for _ in $(seq 1 100); do
-    box=$(xdotool search --onlyvisible --name '^Vesperon$' 2>/dev/null | grep -vx "$window" | head -n1 || true)
+    # Not the last countdown's window, the program's one utility window.
+    box=$(xdotool search --onlyvisible --name '^Vesperon$' 2>/dev/null | grep -vx "$window" |
+      while read -r shown; do
+        xprop -id "$shown" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_UTILITY || echo "$shown"
+      done | head -n1 || true)
     [ -n "$box" ] && break
     sleep 0.1
   done

@@ -1,7 +1,8 @@
 """Prints what the accessibility tree shows of the program's dialog boxes:
 one line per element, "role: name", for every top-level window of the
 application `vesperon` other than its main window (the one holding the
-"Vesperon 2" banner). This is what a screen reader would read out."""
+"Vesperon 2" banner) that shows. This is what a screen reader would read
+out."""
 import sys
 
 import pyatspi
@@ -24,6 +25,8 @@ def main():
             continue
         for j in range(app.childCount):
             window = app.getChildAtIndex(j)
+            if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
+                continue  # a window hidden now, such as the last countdown's
             text = list(lines(window))
             if any(line.strip() == "label: Vesperon 2" for line in text):
                 continue
