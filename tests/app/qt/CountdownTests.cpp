@@ -109,6 +109,16 @@ private Q_SLOTS:
         }
     }
 
+    // The longest sentence of either action fits the room the table gives it.
+    void theSentenceFits() {
+        auto* label = In<QLabel>("CountdownLabel");
+        const layout::ControlRow& row = layout::CountdownRow("CountdownLabel");
+        for (const char* widest : {"The computer will shut down in 0:0:59.", "The computer will restart in 0:0:59."}) {
+            const int width = QFontMetrics(label->font()).horizontalAdvance(QString::fromLatin1(widest));
+            QVERIFY2(width <= row.width, widest);
+        }
+    }
+
     // Above the others, of no window's, and never in the way of typing.
     // Qt's offscreen platform activates every window it shows, so whether
     // the keyboard stays where it was is seen under X, end to end
