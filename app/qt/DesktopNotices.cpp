@@ -53,6 +53,8 @@ DesktopNotices::~DesktopNotices() = default;
 void DesktopNotices::ShowNotice(const Notice& notice) {
     withdrawOnReply_ = false;
     pending_ = notice;
+    // A server may have come since the last notice went to the tray.
+    if (state_ == Server::Absent && server_ != nullptr) state_ = Server::Unknown;
     Pump();
 }
 
@@ -123,6 +125,10 @@ void DesktopNotices::Send(const Notice& notice) {
                                     actions,
                                     HintsOf(notice),
                                     notice.critical ? kNeverExpires : kServerDefaultTimeout};
+    if (inTray_) {
+        inTray_ = false;
+        if (tray_.withdraw) tray_.withdraw();
+    }
     notifying_ = true;
     auto* watcher = new QDBusPendingCallWatcher(
         server_->asyncCallWithArgumentList(QStringLiteral("Notify"), arguments), this);

@@ -30,7 +30,8 @@ class NotificationServer;
 // icon and, where the server shows actions, the countdown's two answers;
 // a notice replaces the one shown before it, and the last one is marked
 // critical. An answer chosen reaches the form as a click on the button
-// it names. With no server on the bus, the tray's message instead.
+// it names. Where no server answers, the tray's message instead (each
+// notice asks the bus again, so a server that comes later is used).
 //
 // Every call is asynchronous: a slow or missing server never holds up
 // the program, and the notices keep their order (a notice given while one

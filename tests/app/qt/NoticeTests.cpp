@@ -324,6 +324,23 @@ private Q_SLOTS:
         QCOMPARE(Shown("Label20"), QStringLiteral("Not Active"));
         QVERIFY(Notifies().isEmpty());
     }
+
+    // A server that starts after a notice went to the tray takes the next.
+    void aServerThatComesLaterIsUsed() {
+        PrivateBus later(QStringLiteral("notices-later"), folder_);
+        QVERIFY(later.Connected());
+        Bind(later.Connection());
+        notices_->ShowNotice({"before", false});
+        QTRY_COMPARE(tray_.shown.size(), std::size_t{1});
+        QVERIFY(later.StartNotificationDaemon());
+        notices_->ShowNotice({"after", true});
+        QTRY_COMPARE(later.Calls(QStringLiteral("Notify")).size(), 1);
+        QCOMPARE(later.Calls(QStringLiteral("Notify")).at(0).at(4).toString(), QStringLiteral("after"));
+        QCOMPARE(tray_.shown.size(), std::size_t{1});
+        QCOMPARE(tray_.withdrawals, 1); // the tray's message made way for it
+        bound_.reset();
+        notices_.reset();
+    }
 };
 
 QTEST_MAIN(NoticeTests)
