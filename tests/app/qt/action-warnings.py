@@ -184,6 +184,14 @@ def countdown_row(window, row, screenshot):
     first, first_read = seconds_of(sentence.name), time.monotonic()
     if frame.name != "Vesperon":
         raise Failure(f"the countdown window is titled {frame.name!r}")
+    box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    width, height = map(int, subprocess.run(["xdotool", "getdisplaygeometry"], check=True, capture_output=True,
+                                            text=True).stdout.split())
+    off_centre = (box.x + box.width / 2 - width / 2, box.y + box.height / 2 - height / 2)
+    print(f"warnings [{row}]: the countdown window at {box.x},{box.y} {box.width}x{box.height} "
+          f"on a {width}x{height} screen")
+    if max(map(abs, off_centre)) > 2:
+        raise Failure(f"the countdown window is not centred on the screen: {off_centre} off")
     # Shown, it leaves the keyboard where it was.
     pause(0.5)
     if x_focus() != typing_in:
