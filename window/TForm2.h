@@ -161,6 +161,7 @@ private:
     void BeginWarnings(std::int64_t left);
     void Warn();
     void EndWarnings();
+    void WithdrawNotice();
     // "shut down" or "restart", as the warnings say it.
     std::string ActionWords() const;
     // When the action comes, on the wall clock.

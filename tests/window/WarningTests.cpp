@@ -272,6 +272,39 @@ TEST(Warnings, ALongerPeriodArmedDuringTheCountdownClosesIt) {
     EXPECT_EQ(w.run.notices.shown.size(), 1u);
 }
 
+TEST(Warnings, AClockChangeKeepsTheWarningsGivenAndGivesTheOnesItSkips) {
+    // 14:00 chosen at 13:00.
+    struct Case {
+        const char* what;
+        std::int64_t at;      // the time left when the clock is set
+        std::int64_t jump;
+        std::vector<bool> critical; // the notices, in order, up to the action
+    };
+    const Case cases[] = {
+        {"back an hour after the first notice", 9 * kMinute, -kHour, {false, true}},
+        {"forward into the last minute", 15 * kMinute, 14 * kMinute + 30 * kSecond, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarnedWindow w;
+        w.deadline = w.run.time.UtcNow() + kHour;
+        w.PickMoment(OnTheDay(14, 0));
+        w.Activate();
+        w.run.time.Advance(w.RealLeft() - c.at);
+        // The chosen moment stays on the wall clock; its real distance changes.
+        w.run.time.JumpWallClock(c.jump);
+        w.run.time.Advance(kSecond);
+        EXPECT_EQ(w.run.notices.withdrawals, 0) << "a notice for the same moment stays";
+        w.run.time.Advance(w.RealLeft() - 1);
+        EXPECT_EQ(w.Requests(), 0u);
+        w.run.time.Advance(1);
+        EXPECT_EQ(w.Requests(), 1u);
+        ASSERT_EQ(w.run.notices.shown.size(), c.critical.size());
+        for (std::size_t i = 0; i < c.critical.size(); ++i) EXPECT_EQ(w.run.notices.shown[i].critical, c.critical[i]);
+        EXPECT_EQ(w.countdownLeft.size(), 1u);
+    }
+}
+
 TEST(Warnings, TheCountdownStartsOverWhenItWasNotWatched) {
     // Asleep or held up during the countdown, the user saw none of its
     // end: a whole minute from waking.
