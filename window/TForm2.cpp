@@ -238,8 +238,8 @@ Instant TForm2::ActionInstant() {
 }
 
 // A chosen date and time stays on the wall clock: when the clock or the
-// zone has changed, Timer1 is armed again for the real distance, and a
-// moment the change has put in the past is due at once.
+// zone has changed, Timer1 is armed again for the real distance; a moment
+// the change has put in the past gets the last minute of countdown.
 void TForm2::FollowWallClock() {
     constexpr std::int64_t kClockChangeMs = 250; // more than the engines' lateness, less than anyone notices
     // In a new zone the chosen time names another instant; where it does
