@@ -162,6 +162,11 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
         // window, which stays for the next countdown.
         form_.Input(form_.CountdownWindow, user::CloseBox{});
         return 0;
+    case WM_SHOWWINDOW:
+        // The system hides an owner's windows when it is minimised: this one
+        // stays until the model takes it away.
+        if (lParam == SW_PARENTCLOSING || lParam == SW_PARENTOPENING) return 0;
+        break;
     case WM_ACTIVATE:
         // Taken to the front by the user (a click, Alt+Tab): the keys go to
         // its buttons, starting at the first in tab order.

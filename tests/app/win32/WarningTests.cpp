@@ -260,6 +260,41 @@ TEST(Countdown, ItAppearsWithoutTakingTheKeyboard) {
     DestroyWindow(typing);
 }
 
+// The model alone shows and hides it: whatever becomes of the main window
+// it belongs to, hidden in the tray or minimised before the countdown or
+// during it, it is there until answered.
+TEST(Countdown, ItStaysUpWhateverTheMainWindowDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> toMain;
+    };
+    const Case cases[] = {
+        {"hidden in the tray", [](HWND main) { ShowWindow(main, SW_HIDE); }},
+        {"minimised", [](HWND main) { ShowWindow(main, SW_MINIMIZE); }},
+        // What Windows does to a minimised window's own windows.
+        {"its own windows hidden", [](HWND main) { ShowOwnedPopups(main, FALSE); }},
+    };
+    for (const Case& change : cases) {
+        for (const bool before : {true, false}) {
+            SCOPED_TRACE(std::string(change.name) + (before ? " before" : " during"));
+            VirtualTimeWindow fx;
+            if (before) {
+                change.toMain(fx.Main());
+                Pump(fx.Main());
+                fx.Form().CountdownWindow.SetVisible(true);
+            } else {
+                fx.ArmDelay(L"0", L"30");
+                ASSERT_TRUE(IsWindowVisible(fx.Countdown()));
+                change.toMain(fx.Main());
+            }
+            Pump(fx.Main());
+            EXPECT_TRUE(IsWindowVisible(fx.Countdown()));
+            fx.Form().CountdownWindow.SetVisible(false);
+            EXPECT_FALSE(IsWindowVisible(fx.Countdown()));
+        }
+    }
+}
+
 // The sentence follows the model's every second, and a screen reader reads
 // it as the static's name.
 TEST(Countdown, ItsSentenceFollowsTheModel) {
