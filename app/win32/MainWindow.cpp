@@ -311,7 +311,7 @@ void MainWindow::WithdrawNotice() {
 void ProcessMessage(HWND mainWindow, MSG& message) {
     if (mainWindow != nullptr && IsWindow(mainWindow) && message.hwnd != nullptr) {
         // The main window, or a window of controls it owns (the countdown);
-        // not the pickers' drop-down calendars.
+        // any other window it owns keeps its keys to itself.
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
         const bool ours = root == mainWindow || (GetWindow(root, GW_OWNER) == mainWindow &&
                                                  (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0);

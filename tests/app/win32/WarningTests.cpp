@@ -13,6 +13,7 @@
 #include <oleacc.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -321,6 +322,7 @@ struct Answer {
     const char* name;
     std::function<void(VirtualTimeWindow&)> give;
     Outcome outcome;
+    friend void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
 };
 
 void PostClick(HWND button) {
@@ -354,7 +356,9 @@ TEST_P(CountdownAnswer, ReachesTheModel) {
     switch (GetParam().outcome) {
     case Outcome::Disarmed:
         EXPECT_FALSE(fx.Form().Timer1.Enabled());
-        EXPECT_EQ(fx.Status(), L"Not Active");
+        EXPECT_EQ(fx.Form().Label20.Caption(), "Not Active");
+        EXPECT_EQ(fx.Form().Label23.Caption(), "Not Selected");
+        EXPECT_EQ(fx.Status(), L"Not Active") << "and the window shows it";
         EXPECT_EQ(fx.TimeLeft(), L"Not Selected");
         break;
     case Outcome::Postponed:
