@@ -297,11 +297,14 @@ TEST(Countdown, ItStaysUpWhateverTheMainWindowDoes) {
 }
 
 // The sentence follows the model's every second, and a screen reader reads
-// it as the static's name.
+// it as the static's name, as it reads the buttons by their captions.
 TEST(Countdown, ItsSentenceFollowsTheModel) {
     VirtualTimeWindow fx;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     fx.ArmDelay(L"0", L"5");
+    for (const char* button : {"PostponeButton", "CancelButton"}) {
+        EXPECT_EQ(AccessibleName(fx.CountdownControl(button)), Widen(layout::CountdownRow(button).caption));
+    }
     HWND sentence = fx.CountdownControl("CountdownLabel");
     std::set<std::wstring> seen;
     for (int second = 0; second < 4; ++second) {
