@@ -238,8 +238,8 @@ Instant TForm2::ActionInstant() {
 }
 
 // A chosen date and time stays on the wall clock: when the clock or the
-// zone has changed, Timer1 is armed again for the real distance, and a
-// moment the change has put in the past is due at once.
+// zone has changed, Timer1 is armed again for the real distance; a moment
+// the change has put in the past gets the last minute of countdown.
 void TForm2::FollowWallClock() {
     constexpr std::int64_t kClockChangeMs = 250; // more than the engines' lateness, less than anyone notices
     // In a new zone the chosen time names another instant; where it does
@@ -253,8 +253,10 @@ void TForm2::FollowWallClock() {
         StartLastMinute();
         return;
     }
+    // The warnings already given stand: the moment on the wall clock they
+    // named is still the moment.
     ArmTimer1(static_cast<Interval>(std::min(realLeft, kLongestInterval)), Period::AlwaysNew);
-    BeginWarnings(realLeft);
+    if (realLeft > kCountdownMs) CountdownWindow.SetVisible(false);
 }
 
 std::int64_t TForm2::TimerLeft() const {
@@ -340,13 +342,11 @@ void TForm2::Act() {
 }
 
 void TForm2::BeginWarnings(std::int64_t left) {
-    // A warning comes only when its time lies after the start of the period.
+    // A warning comes only when its time lies after the start of the
+    // period; one given for another moment is taken back.
     tenMinuteNoticeDue_ = left > kFirstNoticeMs;
     oneMinuteNoticeDue_ = left > kLastNoticeMs;
-    if (noticeShown_) {
-        services_.notices.WithdrawNotice();
-        noticeShown_ = false;
-    }
+    WithdrawNotice();
     lastLookMs_ = services_.timers.ClockMs();
     if (left > kCountdownMs) CountdownWindow.SetVisible(false);
     Warn();
@@ -365,14 +365,14 @@ void TForm2::Warn() {
                                       critical});
         noticeShown_ = true;
     };
-    if (tenMinuteNoticeDue_ && left <= kFirstNoticeMs) {
-        tenMinuteNoticeDue_ = false;
-        notice("10 minutes", false);
-    }
+    // When a clock change brings both at once, the later one alone.
     if (oneMinuteNoticeDue_ && left <= kLastNoticeMs) {
         oneMinuteNoticeDue_ = false;
         tenMinuteNoticeDue_ = false;
         notice("1 minute", true);
+    } else if (tenMinuteNoticeDue_ && left <= kFirstNoticeMs) {
+        tenMinuteNoticeDue_ = false;
+        notice("10 minutes", false);
     }
     if (left <= kCountdownMs) {
         CountdownLabel.SetCaption("The computer will " + ActionWords() + " in " +
@@ -384,10 +384,13 @@ void TForm2::Warn() {
 void TForm2::EndWarnings() {
     CountdownWindow.SetVisible(false);
     tenMinuteNoticeDue_ = oneMinuteNoticeDue_ = false;
-    if (noticeShown_) {
-        services_.notices.WithdrawNotice();
-        noticeShown_ = false;
-    }
+    WithdrawNotice();
+}
+
+void TForm2::WithdrawNotice() {
+    if (!noticeShown_) return;
+    services_.notices.WithdrawNotice();
+    noticeShown_ = false;
 }
 
 void TForm2::Disarm() {

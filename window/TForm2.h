@@ -105,7 +105,7 @@ public:
     TControl& CountdownControl(const layout::ControlRow& row) const;
     // The answers a notice offers, as the buttons of the countdown that
     // mean the same: a front end reports the one chosen as their click.
-    std::array<const TButton*, 2> NoticeAnswers() const noexcept { return {&CancelButton, &PostponeButton}; }
+    std::array<TButton*, 2> NoticeAnswers() noexcept { return {&CancelButton, &PostponeButton}; }
 
     // The one entry point for what the user does to a control or the tray
     // icon: edits go into the model, and an event with a handler goes to
@@ -161,6 +161,7 @@ private:
     void BeginWarnings(std::int64_t left);
     void Warn();
     void EndWarnings();
+    void WithdrawNotice();
     // "shut down" or "restart", as the warnings say it.
     std::string ActionWords() const;
     // When the action comes, on the wall clock.

@@ -88,9 +88,12 @@ MainWindow::MainWindow(HINSTANCE instance, MainWindowServices services, int dpi)
         }
         Mirror(control);
     }
+    countdown_ = std::make_unique<CountdownWindow>(instance, *form_, window_, fonts_, dpi_,
+                                                   CountdownWindow::Icons{bigIcon_, smallIcon_});
 }
 
 MainWindow::~MainWindow() {
+    countdown_.reset(); // before its owner, which would take its window along
     if (window_ != nullptr) {
         Detach(window_);
         DestroyWindow(window_);
@@ -297,8 +300,23 @@ void MainWindow::Close() {
     if (window_ != nullptr) PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
+void MainWindow::ShowNotice(const Notice& notice) {
+    if (tray_) tray_->ShowBalloon(Widen(notice.text), notice.critical);
+}
+
+void MainWindow::WithdrawNotice() {
+    if (tray_) tray_->HideBalloon();
+}
+
 void ProcessMessage(HWND mainWindow, MSG& message) {
-    if (mainWindow != nullptr && IsWindow(mainWindow) && IsDialogMessageW(mainWindow, &message)) return;
+    if (mainWindow != nullptr && IsWindow(mainWindow) && message.hwnd != nullptr) {
+        // The main window, or a window of controls it owns (the countdown);
+        // any other window it owns keeps its keys to itself.
+        HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        const bool ours = root == mainWindow || (GetWindow(root, GW_OWNER) == mainWindow &&
+                                                 (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0);
+        if (ours && IsDialogMessageW(root, &message)) return;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CountdownWindow.h"
 #include "FontCache.h"
 #include "Layout.h"
 #include "TForm2.h"
@@ -59,13 +60,17 @@ public:
         bool visible;
     };
     std::optional<LabelView> Label(std::string_view name) const;
+    // The last countdown's window, and its controls by name.
+    HWND CountdownHandle() const noexcept { return countdown_->Handle(); }
+    HWND CountdownControlHandle(std::string_view name) const { return countdown_->ControlHandle(name); }
 
     bool IsShown() const override;
     void Show() override;
     void Hide() override;
     void Close() override;
-    void ShowNotice(const Notice&) override {}
-    void WithdrawNotice() override {}
+    // The notices are the tray icon's balloons.
+    void ShowNotice(const Notice& notice) override;
+    void WithdrawNotice() override;
 
 private:
     // The native side of one row of the layout table.
@@ -120,12 +125,14 @@ private:
     HICON smallIcon_ = nullptr;
     FontCache fonts_;
     std::vector<Realised> controls_; // beside the layout table's rows
+    std::unique_ptr<CountdownWindow> countdown_;
     HWND focusBeforeDeactivation_ = nullptr;
     bool mirroring_ = false; // our own SetWindowText must not read back as a user edit
 };
 
-// One message through the window's keyboard interface (Tab, Shift+Tab and
-// the arrows among radio buttons) and on to its window.
+// One message through the keyboard interface of the window it is for, the
+// main window or the countdown it owns (Tab, Shift+Tab, the arrows among
+// radio buttons, Escape), and on to its window.
 void ProcessMessage(HWND mainWindow, MSG& message);
 
 } // namespace vesperon::win32

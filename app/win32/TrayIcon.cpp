@@ -1,5 +1,6 @@
 #include "TrayIcon.h"
 
+#include "Win32Services.h"
 #include "WindowProcedure.h"
 
 #include <algorithm>
@@ -11,6 +12,16 @@ constexpr wchar_t kTrayWindowClass[] = L"VesperonTrayIcon";
 
 [[noreturn]] __attribute__((noinline)) void RaiseTrayIconRefused() {
     throw CodeError(kTrayIconRefused, "EOutOfResources", __builtin_return_address(0));
+}
+
+// Copies as much of a text as a fixed buffer holds with its terminator,
+// never half of a surrogate pair.
+template <std::size_t N>
+void CopyTruncated(std::wstring_view text, wchar_t (&buffer)[N]) {
+    std::size_t length = std::min(text.size(), N - 1);
+    if (length < text.size() && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
+    std::copy_n(text.begin(), length, buffer);
+    buffer[length] = L'\0';
 }
 
 } // namespace
@@ -52,6 +63,28 @@ NOTIFYICONDATAW TrayIcon::Data() const {
 void TrayIcon::SetHint(std::wstring hint) {
     hint_ = std::move(hint);
     NOTIFYICONDATAW data = Data();
+    shell_.NotifyIcon(NIM_MODIFY, data);
+}
+
+void TrayIcon::ShowBalloon(std::wstring_view text, bool warning) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window_;
+    data.uID = kIconId;
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
+    CopyTruncated(text, data.szInfo);
+    static_assert(std::size(kApplicationTitle) <= std::size(data.szInfoTitle));
+    std::ranges::copy(kApplicationTitle, data.szInfoTitle);
+    shell_.NotifyIcon(NIM_MODIFY, data);
+}
+
+void TrayIcon::HideBalloon() {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window_;
+    data.uID = kIconId;
+    data.uFlags = NIF_INFO; // with no text: the balloon shown goes
     shell_.NotifyIcon(NIM_MODIFY, data);
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace vesperon::win32 {
 
@@ -55,6 +56,12 @@ public:
     HWND Handle() const noexcept { return window_; }
     // A new hint (it may have a second line), shown from now on.
     void SetHint(std::wstring hint);
+    // A balloon from the icon, titled with the program's name, with the
+    // warning icon or the information one; it replaces one shown before.
+    // The shell takes 255 characters of text.
+    void ShowBalloon(std::wstring_view text, bool warning);
+    // Takes a balloon shown back (a balloon with no text hides it).
+    void HideBalloon();
     UINT TaskbarCreatedMessage() const noexcept { return taskbarCreated_; }
 
 private:

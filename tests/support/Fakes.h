@@ -56,13 +56,17 @@ public:
     ExitOutcome outcome{true, {}};
 };
 
-// Notices that are recorded, with the time left when each came.
+// Notices that are recorded.
 class RecordingNotices final : public INotices {
 public:
-    void ShowNotice(const Notice& notice) override { shown.push_back(notice); }
+    void ShowNotice(const Notice& notice) override {
+        shown.push_back(notice);
+        if (whenShown) whenShown();
+    }
     void WithdrawNotice() override { ++withdrawals; }
     std::vector<Notice> shown;
     int withdrawals = 0;
+    std::function<void()> whenShown;
 };
 
 // A window with every outside service faked, in virtual time.

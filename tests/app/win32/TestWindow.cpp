@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace vesperon::win32::testing {
 namespace {
@@ -39,6 +40,12 @@ public:
 
 std::size_t RecordingShell::Adds() const {
     return static_cast<std::size_t>(std::ranges::count(calls, static_cast<DWORD>(NIM_ADD), &Call::message));
+}
+
+std::vector<RecordingShell::Call> RecordingShell::Balloons() const {
+    std::vector<Call> balloons;
+    std::ranges::copy_if(calls, std::back_inserter(balloons), [](const Call& call) { return (call.flags & NIF_INFO) != 0; });
+    return balloons;
 }
 
 void Pump(HWND mainWindow) {

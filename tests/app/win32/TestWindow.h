@@ -40,12 +40,18 @@ public:
         UINT callbackMessage;
         bool hasIcon;
         std::wstring tip;
+        std::wstring info;      // a balloon's text, its title and its icon
+        std::wstring infoTitle;
+        DWORD infoFlags;
     };
     bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override {
-        calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr, data.szTip});
+        calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr,
+                         data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags});
         return !(message == NIM_ADD && refuseAdd);
     }
     std::size_t Adds() const;
+    // The calls that showed or took back a balloon.
+    std::vector<Call> Balloons() const;
     std::vector<Call> calls;
     bool refuseAdd = false;
 };

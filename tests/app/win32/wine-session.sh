@@ -42,9 +42,11 @@ session_start() {
         echo "Preparing the Wine prefix $WINEPREFIX"
         "$wine" wineboot --init >/dev/null 2>&1
     fi
-    # Wine's own Tahoma, the window's font (package fonts-wine).
+    # Wine's own Tahoma, the window's font, and Marlett, the glyphs of the
+    # frame's buttons where Wine draws the frames (package fonts-wine).
     if [ -d /usr/share/wine/fonts ]; then
-        cp -n /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+        cp -n /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf \
+            "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     fi
 }
 
@@ -77,10 +79,13 @@ layout_from() {
 }
 
 # Clicks on the middle of a control or radio group item, by its name in
-# the layout table.
+# the layout table. The places are in the client area; where Wine draws
+# the window's frame itself, click_offset=(LEFT TOP) gives the client's
+# place in the window.
+click_offset=(0 0)
 click_on() {
-    local place=${layout_centre[$1]:?no control named $1 in the layout table}
-    # shellcheck disable=SC2086
-    xdotool mousemove --window "$window" $place click 1
+    local place
+    read -r -a place <<<"${layout_centre[$1]:?no control named $1 in the layout table}"
+    xdotool mousemove --window "$window" $((place[0] + click_offset[0])) $((place[1] + click_offset[1])) click 1
     sleep 0.4
 }

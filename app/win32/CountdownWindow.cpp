@@ -1,0 +1,210 @@
+#include "CountdownWindow.h"
+
+#include "Win32Text.h"
+#include "WindowProcedure.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace vesperon::win32 {
+namespace {
+
+using layout::ControlKind;
+
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+constexpr int kFirstControlId = 100; // clear of IDOK and IDCANCEL, which the dialog keys send
+
+HBRUSH ButtonFace() {
+    return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+}
+
+} // namespace
+
+CountdownWindow::CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, FontCache& fonts, int dpi,
+                                 Icons icons)
+    : form_(form), dpi_(dpi), className_(Widen(layout::kCountdownWindow.className)) {
+    RegisterWindowClass(instance, className_.c_str(), &WindowProcedure<CountdownWindow, &CountdownWindow::Handle>,
+                        ButtonFace());
+    RECT frame{0, 0, Scale(layout::kCountdownWindow.clientWidth), Scale(layout::kCountdownWindow.clientHeight)};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    window_ = CreateWindowExW(kExStyle, className_.c_str(), Widen(form_.CountdownWindow.Caption()).c_str(), kStyle, 0,
+                              0, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.small));
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.For(layout::kCountdownWindow.font)), FALSE);
+
+    const auto rows = layout::CountdownControls();
+    controls_.reserve(rows.size());
+    for (const layout::ControlRow& row : rows) {
+        controls_.push_back({&row, &form_.CountdownControl(row), nullptr, row.visible});
+    }
+    // Windows stack in tab order, the order the dialog keys follow.
+    std::vector<Realised*> inTabOrder;
+    for (Realised& control : controls_) inTabOrder.push_back(&control);
+    std::ranges::stable_sort(inTabOrder, {}, [](const Realised* control) {
+        return control->row->tabOrder == layout::kNoTabStop ? -1 : control->row->tabOrder;
+    });
+    for (Realised* control : inTabOrder) Create(*control, instance, fonts.For(control->row->font));
+
+    for (Realised& control : controls_) {
+        control.model->SetChangedObserver([this, &control] { Mirror(control); });
+        Mirror(control);
+    }
+    form_.CountdownWindow.SetChangedObserver([this] { MirrorShown(); });
+    MirrorShown();
+}
+
+CountdownWindow::~CountdownWindow() {
+    form_.CountdownWindow.SetChangedObserver({});
+    for (Realised& control : controls_) control.model->SetChangedObserver({});
+    if (window_ != nullptr) {
+        Detach(window_);
+        DestroyWindow(window_);
+    }
+}
+
+int CountdownWindow::Scale(int designPixels) const noexcept {
+    return MulDiv(designPixels, dpi_, layout::kDesignDpi);
+}
+
+void CountdownWindow::Create(Realised& control, HINSTANCE instance, HFONT font) {
+    const layout::ControlRow& row = *control.row;
+    const auto id = static_cast<INT_PTR>(kFirstControlId + (&control - controls_.data()));
+    DWORD style = WS_CHILD | WS_GROUP;
+    if (control.visible) style |= WS_VISIBLE;
+    if (row.tabStop) style |= WS_TABSTOP;
+    const wchar_t* windowClass = WC_BUTTONW;
+    if (row.kind == ControlKind::Label) {
+        // A static of its own, whose text is also its name to a screen reader.
+        windowClass = WC_STATICW;
+        style |= SS_LEFT | SS_NOPREFIX;
+    } else {
+        style |= BS_PUSHBUTTON;
+    }
+    control.handle = CreateWindowExW(0, windowClass, Widen(row.caption).c_str(), style, Scale(row.left),
+                                     Scale(row.top), Scale(row.width), Scale(row.height), window_,
+                                     reinterpret_cast<HMENU>(id), instance, nullptr);
+    SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+HWND CountdownWindow::ControlHandle(std::string_view name) const {
+    const auto found = std::ranges::find(controls_, name, [](const Realised& control) { return control.row->name; });
+    return found == controls_.end() ? nullptr : found->handle;
+}
+
+void CountdownWindow::Mirror(Realised& control) {
+    if (control.handle == nullptr) return;
+    if (const auto* label = dynamic_cast<const TLabel*>(control.model)) {
+        const std::wstring text = Widen(label->Caption());
+        if (WindowText(control.handle) != text) SetWindowTextW(control.handle, text.c_str());
+    }
+    const bool visible = control.model->Visible();
+    if (visible != control.visible) {
+        control.visible = visible;
+        ShowWindow(control.handle, visible ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+// Shown afresh in the middle of the screen, above the others, and without
+// activation: the keys the user is typing go on to where they were going.
+void CountdownWindow::MirrorShown() {
+    if (window_ == nullptr) return;
+    const bool shown = form_.CountdownWindow.Visible();
+    if (shown == (IsWindowVisible(window_) != FALSE)) return;
+    if (shown) {
+        const RECT place = CentredOnScreen();
+        SetWindowPos(window_, HWND_TOPMOST, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+    } else {
+        ShowWindow(window_, SW_HIDE);
+    }
+}
+
+RECT CountdownWindow::CentredOnScreen() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT bounds{};
+    GetWindowRect(window_, &bounds);
+    const RECT& area = monitor.rcWork;
+    const LONG width = bounds.right - bounds.left;
+    const LONG height = bounds.bottom - bounds.top;
+    const LONG left = area.left + (area.right - area.left - width) / 2;
+    const LONG top = area.top + (area.bottom - area.top - height) / 2;
+    return RECT{left, top, left + width, top + height};
+}
+
+void CountdownWindow::Click(HWND button) {
+    const auto found = std::ranges::find(controls_, button, &Realised::handle);
+    if (found != controls_.end() && found->row->kind == ControlKind::Button) form_.Input(*found->model, user::Click{});
+}
+
+LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE:
+        if (window_ == nullptr) window_ = window;
+        break;
+    case WM_COMMAND:
+        if (lParam != 0) {
+            if (HIWORD(wParam) == BN_CLICKED) Click(reinterpret_cast<HWND>(lParam));
+        } else if (LOWORD(wParam) == IDCANCEL) {
+            // Escape, from the dialog keys: as the close box.
+            form_.Input(form_.CountdownWindow, user::CloseBox{});
+        } else if (LOWORD(wParam) == IDOK) {
+            // Enter, from the dialog keys: the button with the focus.
+            Click(GetFocus());
+        }
+        return 0;
+    case WM_CLOSE:
+        // The close box (and Alt+F4) means Cancel; the model hides the
+        // window, which stays for the next countdown.
+        form_.Input(form_.CountdownWindow, user::CloseBox{});
+        return 0;
+    case WM_SHOWWINDOW:
+        // The system hides an owner's windows when it is minimised: this one
+        // stays until the model takes it away.
+        if (lParam == SW_PARENTCLOSING || lParam == SW_PARENTOPENING) return 0;
+        break;
+    case WM_ACTIVATE:
+        // Taken to the front by the user (a click, Alt+Tab): the keys go to
+        // its buttons, starting at the first in tab order.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(window_, focus)) focusBeforeDeactivation_ = focus;
+        } else {
+            HWND focus = focusBeforeDeactivation_ != nullptr && IsWindow(focusBeforeDeactivation_)
+                             ? focusBeforeDeactivation_
+                             : GetNextDlgTabItem(window_, nullptr, FALSE);
+            if (focus != nullptr) {
+                SetFocus(focus);
+                return 0;
+            }
+        }
+        break;
+    case WM_PRINTCLIENT:
+        // Themed buttons ask their parent for the background they lie on.
+        if ((lParam & PRF_ERASEBKGND) != 0) {
+            RECT bounds{};
+            GetClientRect(window, &bounds);
+            FillRect(reinterpret_cast<HDC>(wParam), &bounds, GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_NCDESTROY:
+        // Its owner went first and took it along.
+        window_ = nullptr;
+        for (Realised& control : controls_) control.handle = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace vesperon::win32
