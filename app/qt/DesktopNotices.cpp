@@ -171,15 +171,10 @@ void DesktopNotices::ShowInTray(const Notice& notice) {
 
 void DesktopNotices::Answered(uint id, const QString& key) {
     if (id == 0 || id != id_ || form_ == nullptr) return;
-    TForm2& form = *form_;
-    for (const TButton* answer : form.NoticeAnswers()) {
-        if (ToQString(answer->Name()) != key) continue;
-        for (const layout::ControlRow& row : layout::CountdownControls()) {
-            TControl& control = form.CountdownControl(row);
-            if (&control == answer) {
-                form.Input(control, user::Click{});
-                return;
-            }
+    for (TButton* answer : form_->NoticeAnswers()) {
+        if (ToQString(answer->Name()) == key) {
+            form_->Input(*answer, user::Click{});
+            return;
         }
     }
 }
