@@ -18,7 +18,8 @@ using layout::ControlRow;
 
 CountdownWindow::CountdownWindow() {
     // A tool window stays out of the task bar and, with the hint, above the
-    // others; showing it gives it no focus, though a click still does.
+    // others. Shown, it asks the window manager for no focus (a user time
+    // of 0); it still takes focus from a click, so its buttons work.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     Realise();
