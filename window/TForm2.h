@@ -106,6 +106,14 @@ public:
     // The answers a notice offers, as the buttons of the countdown that
     // mean the same: a front end reports the one chosen as their click.
     std::array<TButton*, 2> NoticeAnswers() noexcept { return {&CancelButton, &PostponeButton}; }
+    // The answer a notice's action key names (its button's name); nullptr
+    // for a key the program never gave.
+    TButton* NoticeAnswer(std::string_view key) noexcept {
+        for (TButton* answer : NoticeAnswers()) {
+            if (answer->Name() == key) return answer;
+        }
+        return nullptr;
+    }
 
     // The one entry point for what the user does to a control or the tray
     // icon: edits go into the model, and an event with a handler goes to

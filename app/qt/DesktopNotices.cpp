@@ -39,10 +39,13 @@ Q_SIGNALS:
 
 DesktopNotices::DesktopNotices(QDBusConnection bus, QIcon icon, TrayMessages tray)
     : bus_(std::move(bus)), icon_(std::move(icon)), tray_(std::move(tray)) {
-    if (!bus_.isConnected()) {
-        state_ = Server::Absent;
-        return;
-    }
+    if (!bus_.isConnected()) state_ = Server::Absent;
+}
+
+// The server's signals are subscribed to with the first notice, not at
+// start-up: most runs give none, and the subscription is a round trip to
+// the bus.
+void DesktopNotices::Connect() {
     server_ = std::make_unique<NotificationServer>(bus_, nullptr);
     connect(server_.get(), &NotificationServer::ActionInvoked, this, &DesktopNotices::Answered);
     connect(server_.get(), &NotificationServer::NotificationClosed, this, &DesktopNotices::Closed);
@@ -53,8 +56,13 @@ DesktopNotices::~DesktopNotices() = default;
 void DesktopNotices::ShowNotice(const Notice& notice) {
     withdrawOnReply_ = false;
     pending_ = notice;
-    // A server may have come since the last notice went to the tray.
-    if (state_ == Server::Absent && server_ != nullptr) state_ = Server::Unknown;
+    if (!bus_.isConnected()) {
+        state_ = Server::Absent;
+    } else {
+        if (server_ == nullptr) Connect();
+        // A server may have come since the last notice went to the tray.
+        if (state_ == Server::Absent) state_ = Server::Unknown;
+    }
     Pump();
 }
 
@@ -171,12 +179,7 @@ void DesktopNotices::ShowInTray(const Notice& notice) {
 
 void DesktopNotices::Answered(uint id, const QString& key) {
     if (id == 0 || id != id_ || form_ == nullptr) return;
-    for (TButton* answer : form_->NoticeAnswers()) {
-        if (ToQString(answer->Name()) == key) {
-            form_->Input(*answer, user::Click{});
-            return;
-        }
-    }
+    if (TButton* answer = form_->NoticeAnswer(key.toStdString())) form_->Input(*answer, user::Click{});
 }
 
 void DesktopNotices::Closed(uint id, uint) {

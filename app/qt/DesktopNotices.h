@@ -56,6 +56,7 @@ public:
 private:
     enum class Server { Unknown, Asking, Absent, Present };
 
+    void Connect();
     void Pump();
     void AskCapabilities();
     void Send(const Notice& notice);

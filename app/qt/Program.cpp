@@ -39,9 +39,13 @@ Program::Program() {
     form_ = std::make_unique<TForm2>(TForm2Services{clock_, timers_, messages_, errors_, window_, power_, *notices_});
     Form2 = form_.get();
     window_.setWindowIcon(icon_);
-    countdown_.setWindowIcon(icon_);
     window_.Bind(*form_);
-    countdown_.Bind(*form_);
+    // Most runs never reach the last minute: its window is made when the
+    // model first shows it, on the loop's next turn (binding it takes the
+    // model's observer over, which must not happen inside that observer).
+    form_->CountdownWindow.SetChangedObserver([this] {
+        QMetaObject::invokeMethod(&window_, [this] { MakeCountdown(); }, Qt::QueuedConnection);
+    });
     notices_->Bind(*form_);
     window_.SetClosedHandler([] { QCoreApplication::quit(); });
     // The end of the desktop session ends the loop without closing the
@@ -81,10 +85,18 @@ TrayMessages Program::TrayMessagesOf() {
 Program::~Program() {
     form_->TrayIcon1.SetChangedObserver({});
     notices_->Unbind();
-    countdown_.Unbind();
+    form_->CountdownWindow.SetChangedObserver({});
+    if (countdown_) countdown_->Unbind();
     tray_.reset();
     window_.Unbind();
     form_.reset();
+}
+
+void Program::MakeCountdown() {
+    if (countdown_) return;
+    countdown_ = std::make_unique<CountdownWindow>();
+    countdown_->setWindowIcon(icon_);
+    countdown_->Bind(*form_); // shows it when the model still does
 }
 
 void Program::Start() {

@@ -42,12 +42,14 @@ public:
     TForm2& Form() { return *form_; }
     MainWindow& Window() { return window_; }
     TrayIcon* Tray() { return tray_.get(); }
-    CountdownWindow& Countdown() { return countdown_; }
+    // nullptr until the model first shows the countdown.
+    CountdownWindow* Countdown() { return countdown_.get(); }
 
 private:
     void ShowTrayIcon();
     // The tray's message, where notifications have no server.
     TrayMessages TrayMessagesOf();
+    void MakeCountdown();
 
     QtClock clock_;
     QtTimerEngine timers_;
@@ -55,7 +57,7 @@ private:
     QtErrorReport errors_;
     power::NativeSystemExit power_;
     MainWindow window_;
-    CountdownWindow countdown_;
+    std::unique_ptr<CountdownWindow> countdown_;
     QIcon icon_;
     std::unique_ptr<DesktopNotices> notices_;
     std::unique_ptr<TForm2> form_;

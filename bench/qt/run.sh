@@ -43,12 +43,13 @@ measure() {
     fi
   done
 }
-export -f measure
 
 # Other work on the machine skews start-up far more than memory: say how
 # busy it was before the runs began.
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-results=$(bash "$root/tests/app/qt/desktop-session.sh" bash -c 'measure "$@"' measure \
+# The function goes in as text: the display starter runs through sh, which
+# drops exported functions.
+results=$(bash "$root/tests/app/qt/desktop-session.sh" bash -c "$(declare -f measure); "'measure "$@"' measure \
   "$bench_build/launch_probe" "$vesperon" "$bench_build/minimal_window" "$bench_build/minimal_text_window" \
   "$runs" 2>/dev/null)
 

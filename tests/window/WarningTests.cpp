@@ -125,6 +125,11 @@ TEST(Warnings, NoticesOfferTheCountdownsTwoAnswers) {
     EXPECT_EQ(answers[1], &w.form().PostponeButton);
     EXPECT_EQ(answers[0]->Caption(), "Cancel");
     EXPECT_EQ(answers[1]->Caption(), "Postpone 10 minutes");
+    // A notice's action key is its button's name.
+    EXPECT_EQ(w.form().NoticeAnswer("CancelButton"), &w.form().CancelButton);
+    EXPECT_EQ(w.form().NoticeAnswer("PostponeButton"), &w.form().PostponeButton);
+    EXPECT_EQ(w.form().NoticeAnswer("Button1"), nullptr) << "only the two answers";
+    EXPECT_EQ(w.form().NoticeAnswer(""), nullptr);
 }
 
 // How the user answers: a countdown button, the countdown's close box, or
