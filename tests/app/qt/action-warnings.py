@@ -31,7 +31,7 @@ import time
 
 import pyatspi
 
-from atspi_session import elements, find_application, pause, set_accessibility
+from atspi_session import Failure, Program, elements, find_application, pause, seconds_of, set_accessibility
 
 COUNTDOWN_DELAY = 8
 NOTICE_DELAY = 62
@@ -41,48 +41,12 @@ MOCK = "org.freedesktop.DBus.Mock"
 SENTENCE = re.compile(r"^The computer will shut down in (\d+):(\d+):(\d+)\.$")
 
 
-class Failure(Exception):
-    pass
-
-
-def seconds_of(text):
-    found = re.search(r"(\d+):(\d+):(\d+)", text)
-    if not found:
-        raise Failure(f"no time in {text!r}")
-    hours, minutes, seconds = map(int, found.groups())
-    return hours * 3600 + minutes * 60 + seconds
-
-
 def showing(accessible):
     return accessible.getState().contains(pyatspi.STATE_SHOWING)
 
 
-class Program:
-    def __init__(self, app):
-        self.app = app
-
-    def find(self, role, name_prefix, within=None):
-        for element in elements(within or self.app):
-            if element.getRoleName() == role and element.name.startswith(name_prefix):
-                return element
-        return None
-
-    def element(self, role, name_prefix, within=None):
-        element = self.find(role, name_prefix, within)
-        if element is None:
-            raise Failure(f"no {role} named {name_prefix!r}")
-        return element
-
-    def press(self, role, name):
-        action = self.element(role, name).queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        action.doAction(names.index("Press" if role == "push button" else "Toggle"))
-        pause(0.3)
-
-    def enter(self, role, name, text):
-        if not self.element(role, name).queryEditableText().setTextContents(text):
-            raise Failure(f"{name} did not take {text!r}")
-        pause(0.3)
+class Warned(Program):
+    """The program with its two windows: the main one and the countdown."""
 
     def main_label(self, prefix):
         return self.element("label", prefix, self.main_window()).name
@@ -317,7 +281,7 @@ def run(binary, row, screenshot):
         app = find_application("vesperon", 20)
         if app is None:
             raise Failure("the program did not appear in the accessibility tree")
-        window = Program(app)
+        window = Warned(app)
         if row.startswith("countdown-"):
             countdown_row(window, row, screenshot)
         elif row == "notice-answered":

@@ -1,6 +1,8 @@
 """What the scripts that read or drive the running program through the
 accessibility tree (AT-SPI) share: switching accessibility on and off on
-the session bus, walking the tree, and finding the program in it."""
+the session bus, walking the tree, finding the program in it, and its
+controls by role and name."""
+import re
 import select
 import subprocess
 
@@ -37,3 +39,47 @@ def find_application(name, seconds):
                 return app
         pause(0.2)
     return None
+
+
+class Failure(Exception):
+    pass
+
+
+def seconds_of(text):
+    """The seconds an "h:m:s" in a text stands for."""
+    found = re.search(r"(\d+):(\d+):(\d+)", text)
+    if not found:
+        raise Failure(f"no time in {text!r}")
+    hours, minutes, seconds = map(int, found.groups())
+    return hours * 3600 + minutes * 60 + seconds
+
+
+class Program:
+    """The running program's controls, found by role and the start of their
+    name, and used as a screen reader's user does."""
+
+    def __init__(self, app):
+        self.app = app
+
+    def find(self, role, name_prefix, within=None):
+        for element in elements(within or self.app):
+            if element.getRoleName() == role and element.name.startswith(name_prefix):
+                return element
+        return None
+
+    def element(self, role, name_prefix, within=None):
+        element = self.find(role, name_prefix, within)
+        if element is None:
+            raise Failure(f"no {role} named {name_prefix!r}")
+        return element
+
+    def press(self, role, name):
+        action = self.element(role, name).queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Press" if role == "push button" else "Toggle"))
+        pause(0.3)
+
+    def enter(self, role, name, text):
+        if not self.element(role, name).queryEditableText().setTextContents(text):
+            raise Failure(f"{name} did not take {text!r}")
+        pause(0.3)

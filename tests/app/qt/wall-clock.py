@@ -12,13 +12,12 @@ Runs on the desktop of desktop-session.sh (the mock logind on the private
 system bus; nothing here comes near the action)."""
 import datetime
 import os
-import re
 import subprocess
 import sys
 import tempfile
 import time
 
-from atspi_session import elements, find_application, pause, set_accessibility
+from atspi_session import Failure, Program, find_application, pause, seconds_of, set_accessibility
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 ROWS = {
@@ -29,41 +28,13 @@ ROWS = {
 }
 
 
-class Failure(Exception):
-    pass
 
-
-class Window:
-    def __init__(self, app):
-        self.app = app
-
-    def element(self, role, name_prefix):
-        for element in elements(self.app):
-            if element.getRoleName() == role and element.name.startswith(name_prefix):
-                return element
-        raise Failure(f"no {role} named {name_prefix!r}")
-
-    def press(self, role, name):
-        action = self.element(role, name).queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        action.doAction(names.index("Press" if role == "push button" else "Toggle"))
-        pause(0.3)
-
-    def enter(self, role, name, text):
-        if not self.element(role, name).queryEditableText().setTextContents(text):
-            raise Failure(f"{name} did not take {text!r}")
-        pause(0.3)
-
+class Window(Program):
     def text_of(self, role, name):
         return self.element(role, name).queryText().getText(0, -1)
 
     def seconds_left(self):
-        name = self.element("label", "Time Left:").name
-        found = re.search(r"(\d+):(\d+):(\d+)$", name)
-        if not found:
-            raise Failure(f"no time left shown: {name!r}")
-        hours, minutes, seconds = map(int, found.groups())
-        return hours * 3600 + minutes * 60 + seconds
+        return seconds_of(self.element("label", "Time Left:").name)
 
 
 def set_clock(path, moment):
