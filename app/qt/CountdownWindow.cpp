@@ -31,13 +31,7 @@ CountdownWindow::~CountdownWindow() {
 
 void CountdownWindow::Realise() {
     const layout::WindowRow& window = layout::kCountdownWindow;
-    setObjectName(ToQString(window.name));
-    setWindowTitle(ToQString(window.caption));
-    setFont(FontOf(window.font));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    DressWindow(*this, window);
     setFixedSize(window.clientWidth, window.clientHeight);
 
     // Created in tab order, which the focus chain follows: the labels

@@ -68,10 +68,7 @@ void DesktopNotices::ShowNotice(const Notice& notice) {
 
 void DesktopNotices::WithdrawNotice() {
     pending_.reset();
-    if (inTray_) {
-        inTray_ = false;
-        if (tray_.withdraw) tray_.withdraw();
-    }
+    TakeFromTray();
     if (notifying_) {
         withdrawOnReply_ = true;
     } else {
@@ -133,10 +130,7 @@ void DesktopNotices::Send(const Notice& notice) {
                                     actions,
                                     HintsOf(notice),
                                     notice.critical ? kNeverExpires : kServerDefaultTimeout};
-    if (inTray_) {
-        inTray_ = false;
-        if (tray_.withdraw) tray_.withdraw();
-    }
+    TakeFromTray();
     notifying_ = true;
     auto* watcher = new QDBusPendingCallWatcher(
         server_->asyncCallWithArgumentList(QStringLiteral("Notify"), arguments), this);
@@ -169,6 +163,12 @@ void DesktopNotices::CloseShown() {
     close << id_;
     bus_.send(close);
     id_ = 0;
+}
+
+void DesktopNotices::TakeFromTray() {
+    if (!inTray_) return;
+    inTray_ = false;
+    if (tray_.withdraw) tray_.withdraw();
 }
 
 void DesktopNotices::ShowInTray(const Notice& notice) {

@@ -62,6 +62,7 @@ private:
     void Send(const Notice& notice);
     void CloseShown();
     void ShowInTray(const Notice& notice);
+    void TakeFromTray();
     void Answered(uint id, const QString& key);
     void Closed(uint id, uint reason);
     QVariantMap HintsOf(const Notice& notice) const;

@@ -91,6 +91,16 @@ QFont FontOf(const layout::Font& font) {
     return qfont;
 }
 
+void DressWindow(QWidget& window, const layout::WindowRow& row) {
+    window.setObjectName(ToQString(row.name));
+    window.setWindowTitle(ToQString(row.caption));
+    window.setFont(FontOf(row.font));
+    QPalette colours = window.palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    window.setPalette(colours);
+    window.setAutoFillBackground(true);
+}
+
 MainWindow::MainWindow() {
     Realise();
 }
@@ -101,14 +111,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Realise() {
     const layout::WindowRow& window = layout::kWindow;
-    setObjectName(NameOf(window.name));
-    setWindowTitle(ToQString(window.caption));
-    setFont(FontOf(window.font));
-    // The whole client area has the colour of a button face.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    DressWindow(*this, window);
 
     // The layout is in design pixels at 96 dpi; Qt's device-independent
     // pixels scale them in proportion on screens with other settings.
