@@ -16,17 +16,13 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr int kFirstControlId = 100; // clear of IDOK and IDCANCEL, which the dialog keys send
 
-HBRUSH ButtonFace() {
-    return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-}
-
 } // namespace
 
 CountdownWindow::CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, FontCache& fonts, int dpi,
                                  Icons icons)
     : form_(form), dpi_(dpi), className_(Widen(layout::kCountdownWindow.className)) {
     RegisterWindowClass(instance, className_.c_str(), &WindowProcedure<CountdownWindow, &CountdownWindow::Handle>,
-                        ButtonFace());
+                        ButtonFaceBackground());
     RECT frame{0, 0, Scale(layout::kCountdownWindow.clientWidth), Scale(layout::kCountdownWindow.clientHeight)};
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     window_ = CreateWindowExW(kExStyle, className_.c_str(), Widen(form_.CountdownWindow.Caption()).c_str(), kStyle, 0,
@@ -66,7 +62,7 @@ CountdownWindow::~CountdownWindow() {
 }
 
 int CountdownWindow::Scale(int designPixels) const noexcept {
-    return MulDiv(designPixels, dpi_, layout::kDesignDpi);
+    return layout::Scaled(designPixels, dpi_);
 }
 
 void CountdownWindow::Create(Realised& control, HINSTANCE instance, HFONT font) {
@@ -185,17 +181,11 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_PRINTCLIENT:
         // Themed buttons ask their parent for the background they lie on.
-        if ((lParam & PRF_ERASEBKGND) != 0) {
-            RECT bounds{};
-            GetClientRect(window, &bounds);
-            FillRect(reinterpret_cast<HDC>(wParam), &bounds, GetSysColorBrush(COLOR_BTNFACE));
-        }
+        if ((lParam & PRF_ERASEBKGND) != 0) FillButtonFace(window, reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        return ButtonFaceColours(reinterpret_cast<HDC>(wParam));
     case WM_NCDESTROY:
         // Its owner went first and took it along.
         window_ = nullptr;

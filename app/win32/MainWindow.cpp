@@ -18,10 +18,6 @@ constexpr wchar_t kPanelClass[] = L"TPanel";
 constexpr wchar_t kRadioGroupClass[] = L"TRadioGroup";
 constexpr int kApplicationIcon = 1;
 
-HBRUSH ButtonFace() {
-    return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-}
-
 int ScreenDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -49,10 +45,10 @@ MainWindow::MainWindow(HINSTANCE instance, MainWindowServices services, int dpi)
                                        [this] { form_->Input(form_->TrayIcon1, user::Click{}); });
     form_->TrayIcon1.SetChangedObserver([this] { tray_->SetHint(Widen(form_->TrayIcon1.Hint())); });
 
-    RegisterWindowClass(instance, kFormClass, &WindowProcedure<MainWindow, &MainWindow::Handle>, ButtonFace());
+    RegisterWindowClass(instance, kFormClass, &WindowProcedure<MainWindow, &MainWindow::Handle>, ButtonFaceBackground());
     for (const wchar_t* container : {kPanelClass, kRadioGroupClass}) {
         RegisterWindowClass(instance, container, &WindowProcedure<MainWindow, &MainWindow::HandleContainer>,
-                            ButtonFace());
+                            ButtonFaceBackground());
     }
 
     const DWORD style = WS_OVERLAPPEDWINDOW;
@@ -106,7 +102,7 @@ MainWindow::~MainWindow() {
 }
 
 int MainWindow::Scale(int designPixels) const noexcept {
-    return MulDiv(designPixels, dpi_, layout::kDesignDpi);
+    return layout::Scaled(designPixels, dpi_);
 }
 
 MainWindow::Realised* MainWindow::Of(std::string_view name) {
@@ -191,11 +187,7 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_PRINTCLIENT:
         // Themed buttons ask their parent for the background they lie on.
-        if ((lParam & PRF_ERASEBKGND) != 0) {
-            RECT bounds{};
-            GetClientRect(window, &bounds);
-            FillRect(reinterpret_cast<HDC>(wParam), &bounds, GetSysColorBrush(COLOR_BTNFACE));
-        }
+        if ((lParam & PRF_ERASEBKGND) != 0) FillButtonFace(window, reinterpret_cast<HDC>(wParam));
         PaintSurface(window, reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_GETOBJECT: {
@@ -220,9 +212,7 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        return ButtonFaceColours(reinterpret_cast<HDC>(wParam));
     case WM_ACTIVATE:
         if (window != window_) break;
         if (LOWORD(wParam) == WA_INACTIVE) {

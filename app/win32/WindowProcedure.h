@@ -37,4 +37,24 @@ inline void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC
     RegisterClassExW(&windowClass);
 }
 
+// The program's windows lie on the colour of a button face: their class
+// background, the background themed buttons ask their parent for
+// (WM_PRINTCLIENT), and the colours of the statics and buttons on them
+// (WM_CTLCOLORSTATIC, WM_CTLCOLORBTN).
+inline HBRUSH ButtonFaceBackground() {
+    return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+}
+
+inline void FillButtonFace(HWND window, HDC dc) {
+    RECT bounds{};
+    GetClientRect(window, &bounds);
+    FillRect(dc, &bounds, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+inline LRESULT ButtonFaceColours(HDC dc) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
 } // namespace vesperon::win32

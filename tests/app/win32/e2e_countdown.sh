@@ -10,12 +10,7 @@
 #   e2e_countdown.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
-exe=$1
-regions_exe=$2
-work=$3
-mkdir -p "$work"
-session_start "$work/prefix"
-layout_from "$regions_exe"
+e2e_start "$@"
 "$wine" reg add 'HKCU\Software\Wine\AppDefaults\Vesperon.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 # The client sizes, and the middle of the countdown's Cancel, at 96 dpi,

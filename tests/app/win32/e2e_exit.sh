@@ -6,12 +6,7 @@
 #   e2e_exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
-exe=$1
-regions_exe=$2
-work=$3
-mkdir -p "$work"
-session_start "$work/prefix"
-layout_from "$regions_exe"
+e2e_start "$@"
 
 request() { # action: shutdown | restart
     program_start "$exe"

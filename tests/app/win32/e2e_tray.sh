@@ -6,13 +6,7 @@
 #   e2e_tray.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
-exe=$1
-regions_exe=$2
-work=$3
-mkdir -p "$work"
-session_start "$work/prefix"
-
-layout_from "$regions_exe"
+e2e_start "$@"
 
 program_start "$exe"
 wait_for 60 visible_window || { echo "FAIL: no window titled Vesperon appeared" >&2; exit 1; }

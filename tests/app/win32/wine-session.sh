@@ -50,6 +50,17 @@ session_start() {
     fi
 }
 
+# What every end-to-end script does first, from its arguments
+# VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR: sets exe and work, prepares the
+# Wine prefix in WORK_DIR and reads the layout table.
+e2e_start() {
+    exe=$1
+    work=$3
+    mkdir -p "$work"
+    session_start "$work/prefix"
+    layout_from "$2"
+}
+
 # Starts the program with the process trace on; sets program_pid, program_log.
 program_start() {
     program_log=$session_tmp/program-$RANDOM.log
