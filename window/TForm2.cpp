@@ -219,7 +219,7 @@ void TForm2::Button1Click(TObject&) {
         Label20.SetCaption("Countdown Active");
     }
     ShowArmedHint();
-    BeginWarnings(TimerLeft());
+    BeginWarnings();
 }
 
 void TForm2::ShowArmedHint() {
@@ -263,15 +263,25 @@ std::int64_t TForm2::TimerLeft() const {
     return static_cast<std::int64_t>(Timer1.GetInterval()) - static_cast<std::int64_t>(Timer1.Elapsed());
 }
 
+std::int64_t TForm2::SecondsPassed() const {
+    return static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
+}
+
 std::int64_t TForm2::ShownLeft() const {
-    const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
-    return static_cast<std::int64_t>(Timer1.GetInterval()) - kMsPerSecond * passed;
+    return static_cast<std::int64_t>(Timer1.GetInterval()) - kMsPerSecond * SecondsPassed();
 }
 
 void TForm2::ShowTimeLeft() {
-    const auto passed = static_cast<std::int64_t>(Timer1.Elapsed()) / kMsPerSecond;
     Label23.SetCaption(FormatTimeLeft(SplitTimeLeft(ShownLeft())));
-    Label25.SetCaption(IntToStr(passed));
+    Label25.SetCaption(IntToStr(SecondsPassed()));
+}
+
+// A period the program starts itself (the last minute, a Postpone) shows
+// at once, with the warnings for it.
+void TForm2::ShowNewPeriod() {
+    ShowArmedHint();
+    ShowTimeLeft();
+    BeginWarnings();
 }
 
 // The time left is read from the running period, not counted: a missed
@@ -318,9 +328,7 @@ void TForm2::ActionDue() {
 void TForm2::StartLastMinute() {
     deadline_.reset(); // a minute from now, whatever the wall clock does
     ArmTimer1(static_cast<Interval>(kCountdownMs), Period::AlwaysNew);
-    ShowArmedHint();
-    ShowTimeLeft();
-    BeginWarnings(kCountdownMs);
+    ShowNewPeriod();
 }
 
 void TForm2::Act() {
@@ -341,9 +349,10 @@ void TForm2::Act() {
     Close();
 }
 
-void TForm2::BeginWarnings(std::int64_t left) {
+void TForm2::BeginWarnings() {
     // A warning comes only when its time lies after the start of the
     // period; one given for another moment is taken back.
+    const std::int64_t left = TimerLeft();
     tenMinuteNoticeDue_ = left > kFirstNoticeMs;
     oneMinuteNoticeDue_ = left > kLastNoticeMs;
     WithdrawNotice();
@@ -419,9 +428,7 @@ void TForm2::PostponeButtonClick(TObject&) {
         deadline_->postponedMs += kPostponeMs;
         deadline_->instant += kPostponeMs;
     }
-    ShowArmedHint();
-    ShowTimeLeft();
-    BeginWarnings(later);
+    ShowNewPeriod();
 }
 
 void TForm2::Button2Click(TObject&) {

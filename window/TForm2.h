@@ -162,11 +162,13 @@ private:
     // The milliseconds left in Timer1's running period, and the part of
     // them shown: the interval less the whole seconds passed.
     std::int64_t TimerLeft() const;
+    std::int64_t SecondsPassed() const;
     std::int64_t ShownLeft() const;
     void ShowTimeLeft();
+    void ShowNewPeriod();
     // The warnings: a new period starts them afresh; each tick gives those
     // that have come due; an end of the period takes them back.
-    void BeginWarnings(std::int64_t left);
+    void BeginWarnings();
     void Warn();
     void EndWarnings();
     void WithdrawNotice();
