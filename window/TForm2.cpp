@@ -154,7 +154,7 @@ void TForm2::RadioGroup2Click(TObject&) {
     if (RadioGroup2.ItemIndex() == kSetTimeItem) {
         ShowTimeGroup(true);
         ShowDelayGroup(false);
-        const Moment now = services_.clock.Now();
+        const Moment now = services_.clock.LocalNow();
         DateTimePicker1.SetTime(TruncateToSecond(now));
         DateTimePicker2.SetDate(static_cast<Moment>(DayNumberOf(now)));
     }

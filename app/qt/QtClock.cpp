@@ -10,7 +10,7 @@
 
 namespace vesperon::qt {
 
-Moment QtClock::Now() {
+Moment QtClock::LocalNow() {
     return MomentOf(QDateTime::currentDateTime());
 }
 

@@ -8,7 +8,7 @@ namespace vesperon::qt {
 // library (tzdata, the TZ variable included).
 class QtClock final : public IClock {
 public:
-    Moment Now() override;
+    Moment LocalNow() override;
     Instant UtcNow() override;
     LocalInstant InstantOf(Moment local) override;
     std::string ShortTimeText(Instant instant) override;

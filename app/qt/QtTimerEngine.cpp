@@ -29,11 +29,11 @@ QtTimerEngine::~QtTimerEngine() {
     for (auto& [id, running] : timers_) Release(running);
 }
 
-ITimerEngine::TimerId QtTimerEngine::Start(Interval period, std::function<void()> onTick) {
+ITimerEngine::TimerId QtTimerEngine::StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) {
     const int descriptor = timerfd_create(kClock, TFD_NONBLOCK | TFD_CLOEXEC);
     if (descriptor < 0) return kNoTimer;
     const nanoseconds now = ClockNow();
-    Running running{milliseconds(period), now, descriptor, nullptr, std::move(onTick)};
+    Running running{milliseconds(period), now - milliseconds(period - firstIn), descriptor, nullptr, std::move(onTick)};
     if (!Schedule(running, now)) {
         close(descriptor);
         return kNoTimer;

@@ -33,7 +33,6 @@ public:
     QtTimerEngine(const QtTimerEngine&) = delete;
     QtTimerEngine& operator=(const QtTimerEngine&) = delete;
 
-    TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
     std::uint64_t Elapsed(TimerId timer) const override;
     std::uint64_t ClockMs() const override;
@@ -42,6 +41,9 @@ public:
     // The file descriptor of a running timer's kernel timer (so a test can
     // ask the kernel which clock it runs on); -1 when there is none.
     int DescriptorOf(TimerId timer) const;
+
+protected:
+    TimerId StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) override;
 
 private:
     struct Running {

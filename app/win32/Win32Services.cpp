@@ -16,7 +16,7 @@ constexpr ULONGLONG kUsPerMs = 1'000;
 
 } // namespace
 
-Moment Win32Clock::Now() {
+Moment Win32Clock::LocalNow() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return MomentOf(now);
@@ -86,11 +86,14 @@ Win32TimerEngine::~Win32TimerEngine() {
     DestroyWindow(window_);
 }
 
-ITimerEngine::TimerId Win32TimerEngine::Start(Interval period, std::function<void()> onTick) {
+ITimerEngine::TimerId Win32TimerEngine::StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) {
     if (window_ == nullptr) return kNoTimer;
     const TimerId id = nextId_;
-    Running running{period, api_.now(), std::move(onTick)};
-    if (!Schedule(id, running, running.start)) return kNoTimer;
+    // A timer picking up its phase counts its period as begun earlier.
+    const ULONGLONG now = api_.now();
+    const ULONGLONG begun = static_cast<ULONGLONG>(period - firstIn) * kUsPerMs;
+    Running running{period, now > begun ? now - begun : 0, std::move(onTick)};
+    if (!Schedule(id, running, now)) return kNoTimer;
     ++nextId_;
     timers_.emplace(id, std::move(running));
     return id;

@@ -15,7 +15,7 @@ inline constexpr wchar_t kApplicationTitle[] = L"Vesperon";
 // The local clock, to the millisecond, and the system's zone rules.
 class Win32Clock final : public IClock {
 public:
-    Moment Now() override;
+    Moment LocalNow() override;
     Instant UtcNow() override;
     LocalInstant InstantOf(Moment local) override;
     std::string ShortTimeText(Instant instant) override;
@@ -55,7 +55,6 @@ public:
     Win32TimerEngine(const Win32TimerEngine&) = delete;
     Win32TimerEngine& operator=(const Win32TimerEngine&) = delete;
 
-    TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
     std::uint64_t Elapsed(TimerId timer) const override;
     std::uint64_t ClockMs() const override;
@@ -63,6 +62,9 @@ public:
     std::size_t RunningTimers() const { return timers_.size(); }
     // The window that takes the timers' and the power broadcast's messages.
     HWND Window() const { return window_; }
+
+protected:
+    TimerId StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) override;
 
 private:
     struct Running {

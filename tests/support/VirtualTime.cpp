@@ -39,7 +39,7 @@ std::int64_t VirtualTime::NowMs() const {
     return utcMs_ - kMomentEpochUnixMs + zone_.OffsetMinutesAt(utcMs_) * kMsPerMinuteOfOffset;
 }
 
-Moment VirtualTime::Now() {
+Moment VirtualTime::LocalNow() {
     return static_cast<double>(NowMs()) / static_cast<double>(kMsPerDay);
 }
 
@@ -53,13 +53,13 @@ std::string VirtualTime::ShortTimeText(Instant instant) {
     return HoursAndMinutesOf(instant + zone_.OffsetMinutesAt(instant) * kMsPerMinuteOfOffset);
 }
 
-ITimerEngine::TimerId VirtualTime::Start(Interval period, std::function<void()> onTick) {
+ITimerEngine::TimerId VirtualTime::StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) {
     if (refusals_ > 0) {
         --refusals_;
         return kNoTimer;
     }
     const TimerId id = nextId_++;
-    timers_[id] = Running{period, TimerNow() + static_cast<std::int64_t>(period), nextOrder_++, std::move(onTick)};
+    timers_[id] = Running{period, TimerNow() + static_cast<std::int64_t>(firstIn), nextOrder_++, std::move(onTick)};
     return id;
 }
 

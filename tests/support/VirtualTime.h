@@ -44,12 +44,11 @@ public:
     static VirtualTime At(Moment start, VirtualZone zone = VirtualZone::Utc(),
                           TimerClock timerClock = TimerClock::CountsSleep);
 
-    Moment Now() override;
+    Moment LocalNow() override;
     Instant UtcNow() override { return utcMs_; }
     LocalInstant InstantOf(Moment local) override;
     // 24-hour "HH:MM" in the virtual zone.
     std::string ShortTimeText(Instant instant) override;
-    TimerId Start(Interval period, std::function<void()> onTick) override;
     void Stop(TimerId timer) override;
     std::uint64_t Elapsed(TimerId timer) const override;
     std::uint64_t ClockMs() const override { return static_cast<std::uint64_t>(TimerNow()); }
@@ -75,6 +74,9 @@ public:
     // The next `count` starts are refused, as when the system has no timers.
     void RefuseStarts(int count) { refusals_ = count; }
     std::size_t RunningTimers() const { return timers_.size(); }
+
+protected:
+    TimerId StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) override;
 
 private:
     struct Running {

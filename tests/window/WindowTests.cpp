@@ -233,7 +233,7 @@ TEST(Layout, ScalesLikeTheWindowSystem) {
 // ---- Trigger choice ---------------------------------------------------------
 
 TEST_F(Window, ChoosingSetTimeShowsTheTimeGroupAndFillsThePickersWithNow) {
-    const Moment now = fx.time.Now();
+    const Moment now = fx.time.LocalNow();
     ChooseTrigger(0);
     ExpectShown(TimeGroup(form()), true);
     ExpectShown(DelayGroup(form()), false);
@@ -256,7 +256,7 @@ TEST_F(Window, SwitchingTriggersMovesBetweenGroupsAndRefillsThePickers) {
     ExpectShown(TimeGroup(form()), true);
     ExpectShown(DelayGroup(form()), false);
     EXPECT_DOUBLE_EQ(form().DateTimePicker1.DateTime() - std::trunc(form().DateTimePicker1.DateTime()),
-                     TruncateToSecond(fx.time.Now()) - std::trunc(fx.time.Now()));
+                     TruncateToSecond(fx.time.LocalNow()) - std::trunc(fx.time.LocalNow()));
     EXPECT_EQ(form().Edit2.Text(), "17");
 }
 
@@ -397,7 +397,7 @@ TEST_F(Window, ReactivatingWithTheSameDelayLeavesThePeriodAlone) {
 // ---- Set Time -----------------------------------------------------------------
 
 TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
-    const Moment now = fx.time.Now();
+    const Moment now = fx.time.LocalNow();
     struct Case {
         const char* what;
         Moment target;
@@ -429,7 +429,7 @@ TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
 }
 
 TEST_F(Window, SetTimeRefusesMomentsPassedOrOutOfRange) {
-    const Moment now = fx.time.Now();
+    const Moment now = fx.time.LocalNow();
     struct Case {
         const char* what;
         Moment target;

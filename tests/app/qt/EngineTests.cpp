@@ -108,7 +108,7 @@ private Q_SLOTS:
     void clockReadsLocalTimeToTheMillisecond() {
         qt::QtClock clock;
         const QDateTime before = QDateTime::currentDateTime();
-        const Moment now = clock.Now();
+        const Moment now = clock.LocalNow();
         const QDateTime after = QDateTime::currentDateTime();
         const QDateTime read(qt::DateOf(now), qt::TimeOf(now));
         QVERIFY(read >= before.addMSecs(-1));

@@ -39,7 +39,7 @@ TEST(Win32Clock, ReadsLocalTimeToTheMillisecond) {
     for (int i = 0; i < 20 && !sawMilliseconds; ++i) {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        const Moment read = clock.Now();
+        const Moment read = clock.LocalNow();
         const Moment local = MomentOf(CivilTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
         EXPECT_NEAR(read, local, 100.0 / 86'400'000.0);
         sawMilliseconds = CivilOf(read).millisecond != 0;

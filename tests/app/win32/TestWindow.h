@@ -17,7 +17,7 @@ namespace vesperon::win32::testing {
 class FixedClock final : public IClock {
 public:
     explicit FixedClock(Moment now) : now_(now) {}
-    Moment Now() override { return now_; }
+    Moment LocalNow() override { return now_; }
     // The zone is UTC.
     Instant UtcNow() override { return LocalWallMsOf(now_); }
     LocalInstant InstantOf(Moment local) override { return {LocalInstant::Kind::Unique, LocalWallMsOf(local)}; }

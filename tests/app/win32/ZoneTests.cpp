@@ -87,7 +87,7 @@ TEST(ZoneRules, UnderWineLordHoweShiftsAWholeHour) {
 TEST(ZoneRules, TheSystemsOwnZoneAndClockAgreeWithTheLocalClock) {
     Win32Clock clock;
     const Instant before = CurrentInstant();
-    const LocalInstant now = clock.InstantOf(TruncateToSecond(clock.Now()));
+    const LocalInstant now = clock.InstantOf(TruncateToSecond(clock.LocalNow()));
     const Instant after = clock.UtcNow();
     EXPECT_NE(now.kind, LocalInstant::Kind::Skipped);
     EXPECT_GE(now.first, before - 1'000);

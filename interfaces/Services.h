@@ -17,7 +17,7 @@ class IClock {
 public:
     virtual ~IClock() = default;
     // The current local date and time, to the millisecond.
-    virtual Moment Now() = 0;
+    virtual Moment LocalNow() = 0;
     // The wall clock now, as an instant.
     virtual Instant UtcNow() = 0;
     // The instant a local date and time names, by the system's own zone
@@ -39,7 +39,16 @@ public:
     // on a clock that counts the time the computer sleeps: a period that
     // ends during sleep ticks on waking. Returns kNoTimer when the system
     // has no timer to give; nothing changes then.
-    virtual TimerId Start(Interval period, std::function<void()> onTick) = 0;
+    TimerId Start(Interval period, std::function<void()> onTick) {
+        return StartTimer(period, period, std::move(onTick));
+    }
+    // The same, with the first tick firstIn ms from now (at most a period)
+    // and each next one a period after the one before: how a timer that was
+    // stopped picks up the phase it kept. Its running period counts as begun
+    // period - firstIn ms ago.
+    TimerId StartInPhase(Interval period, Interval firstIn, std::function<void()> onTick) {
+        return StartTimer(period, firstIn < period ? firstIn : period, std::move(onTick));
+    }
     virtual void Stop(TimerId timer) = 0;
     // The milliseconds that have passed in the timer's running period, on
     // a clock that goes on while the computer sleeps.
@@ -47,6 +56,9 @@ public:
     // The engine's clock now, in milliseconds from an origin of its own:
     // the clock its periods are measured on, which goes on in sleep.
     virtual std::uint64_t ClockMs() const = 0;
+
+protected:
+    virtual TimerId StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) = 0;
 };
 
 // A notice before the action, given from the tray icon. It offers the
