@@ -61,12 +61,6 @@ Interval CheckedDistance(bool passed, std::int64_t delay) {
 
 } // namespace
 
-Interval IntervalUntil(Moment now, Moment target) {
-    const Moment from = TruncateToSecond(now);
-    const Moment to = TruncateToSecond(target);
-    return CheckedDistance(to <= from, to <= from ? 0 : DelayBetween(from, to));
-}
-
 Interval IntervalToDeadline(std::int64_t nowMs, std::int64_t deadlineMs) {
     return CheckedDistance(deadlineMs <= nowMs, deadlineMs - nowMs);
 }

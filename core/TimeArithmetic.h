@@ -42,10 +42,6 @@ std::int64_t DelayBetween(Moment a, Moment b);
 // the delay is not between 1 ms and the longest period a timer can run.
 Interval FieldDelayInterval(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
 
-// A timer period from now until target, both cut to whole seconds first;
-// raises a plain Error when the target has already passed or lies 2^32 ms
-// or more ahead.
-Interval IntervalUntil(Moment now, Moment target);
 
 // A timer period from one instant on the wall clock to another, both in
 // milliseconds of the same count; raises a plain Error when the deadline is

@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Error.h"
+#include "Texts.h"
 
 #include <utility>
 
@@ -12,10 +13,6 @@ void TControl::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
     Changed();
-}
-
-void TControl::Changed() const {
-    if (observer_) observer_();
 }
 
 TLabel::TLabel(const layout::ControlRow& row) : TControl(row), caption_(row.caption) {}
@@ -123,53 +120,6 @@ void TDateTimePicker::EditByUser(Moment edited) {
         throw;
     }
     Changed();
-}
-
-TTimer::TTimer(std::string name, ITimerEngine& engine, bool enabled, Interval interval)
-    : name_(std::move(name)), engine_(engine), enabled_(enabled), interval_(interval) {}
-
-TTimer::~TTimer() {
-    if (running_ != ITimerEngine::kNoTimer) engine_.Stop(running_);
-}
-
-void TTimer::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    Update(enabled, interval_, static_cast<bool>(onTimer_));
-    enabled_ = enabled;
-}
-
-void TTimer::SetInterval(Interval interval) {
-    if (interval_ == interval) return;
-    Update(enabled_, interval, static_cast<bool>(onTimer_));
-    interval_ = interval;
-}
-
-void TTimer::Restart() {
-    if (enabled_) Update(enabled_, interval_, static_cast<bool>(onTimer_));
-}
-
-std::uint64_t TTimer::Elapsed() const {
-    return running_ == ITimerEngine::kNoTimer ? 0 : engine_.Elapsed(running_);
-}
-
-void TTimer::SetOnTimer(std::function<void()> handler) {
-    Update(enabled_, interval_, static_cast<bool>(handler));
-    onTimer_ = std::move(handler);
-}
-
-// Ends the running period and starts a new full one if the timer can run.
-// The new timer is obtained before the old one is stopped, so a refusal
-// leaves everything as it was.
-void TTimer::Update(bool enabled, Interval interval, bool hasHandler) {
-    ITimerEngine::TimerId next = ITimerEngine::kNoTimer;
-    if (enabled && interval != 0 && hasHandler) {
-        next = engine_.Start(interval, [this] {
-            if (onTimer_) onTimer_();
-        });
-        if (next == ITimerEngine::kNoTimer) throw Error(std::string(kNotEnoughTimers), "EOutOfResources");
-    }
-    if (running_ != ITimerEngine::kNoTimer) engine_.Stop(running_);
-    running_ = next;
 }
 
 } // namespace vesperon

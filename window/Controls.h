@@ -1,30 +1,39 @@
 #pragma once
 
+// The window's components as the handlers see them: plain objects holding
+// the properties the program uses. The model is the one source of truth; a
+// front end only mirrors it onto its widgets and reports what the user did.
+
 #include "Layout.h"
-#include "Services.h"
+#include "Object.h"
 #include "TimeArithmetic.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
 namespace vesperon {
 
-class TObject {
+// Something a front end shows: it is told after each change the program
+// makes, and mirrors the model onto its widget then.
+class TComponent : public TObject {
 public:
-    TObject() = default;
-    TObject(const TObject&) = delete;
-    TObject& operator=(const TObject&) = delete;
-    virtual ~TObject() = default;
+    void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+protected:
+    void Changed() const {
+        if (observer_) observer_();
+    }
+
+private:
+    std::function<void()> observer_;
 };
 
-// The model of one control: the properties the handlers use. A front end
-// mirrors the model onto its widget whenever Changed fires, and writes the
-// user's edits back with the *ByUser setters, which do not fire it.
-class TControl : public TObject {
+// The model of one control: the properties the handlers use. The user's
+// edits come back with the *ByUser setters, which do not tell the front end
+// what it already shows.
+class TControl : public TComponent {
 public:
     // A control starts as the layout table describes it.
     explicit TControl(const layout::ControlRow& row);
@@ -33,16 +42,9 @@ public:
     bool Visible() const noexcept { return visible_; }
     void SetVisible(bool visible);
 
-    // Called after the program changes a property of this control.
-    void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
-
-protected:
-    void Changed() const;
-
 private:
     std::string name_;
     bool visible_;
-    std::function<void()> observer_;
 };
 
 class TLabel : public TControl {
@@ -91,7 +93,6 @@ public:
     const std::vector<std::string>& Items() const noexcept { return items_; }
     std::int32_t ItemIndex() const noexcept { return itemIndex_; }
     void SetItemIndex(std::int32_t index);
-    void SetItemIndexByUser(std::int32_t index) { itemIndex_ = index; }
     // The user checked an item. Only a change of the chosen item is a
     // choice: true when it was one. The widgets are told either way, so
     // they show what the group holds.
@@ -146,61 +147,25 @@ private:
     std::function<bool(Moment)> acceptor_;
 };
 
-// A periodic timer keeping the component contract: assigning the value a
-// property already has does nothing; a real change ends the running period
-// and, if the timer can still run, starts a new full one. When the system
-// has no timer, the assignment raises "Not enough timers available" and
-// leaves the timer exactly as it was.
-class TTimer : public TObject {
-public:
-    TTimer(std::string name, ITimerEngine& engine, bool enabled, Interval interval);
-    ~TTimer() override;
-
-    const std::string& Name() const noexcept { return name_; }
-    bool Enabled() const noexcept { return enabled_; }
-    Interval GetInterval() const noexcept { return interval_; }
-    void SetEnabled(bool enabled);
-    void SetInterval(Interval interval);
-    void SetOnTimer(std::function<void()> handler);
-    // Ends the running period and starts a new full one, even though
-    // nothing changed; raises as an assignment does when there is no timer.
-    void Restart();
-    // The milliseconds that have really passed in the running period,
-    // sleep included; 0 when the timer does not run.
-    std::uint64_t Elapsed() const;
-
-private:
-    void Update(bool enabled, Interval interval, bool hasHandler);
-    std::string name_;
-    ITimerEngine& engine_;
-    bool enabled_;
-    Interval interval_;
-    std::function<void()> onTimer_;
-    ITimerEngine::TimerId running_ = ITimerEngine::kNoTimer;
-};
-
-class TTrayIcon : public TObject {
+class TTrayIcon : public TComponent {
 public:
     TTrayIcon(std::string name, std::string hint) : name_(std::move(name)), hint_(std::move(hint)) {}
     const std::string& Name() const noexcept { return name_; }
     const std::string& Hint() const noexcept { return hint_; }
-    bool Visible() const noexcept { return true; }
-    // The hint may have a second line; the front end shows each change.
+    // The hint may have a second line.
     void SetHint(std::string hint) {
         if (hint == hint_) return;
         hint_ = std::move(hint);
-        if (observer_) observer_();
+        Changed();
     }
-    void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 private:
     std::string name_;
     std::string hint_;
-    std::function<void()> observer_;
 };
 
 // A window besides the main one, shown and hidden by the program.
-class TFormWindow : public TObject {
+class TFormWindow : public TComponent {
 public:
     explicit TFormWindow(const layout::WindowRow& row) : caption_(row.caption) {}
     const std::string& Caption() const noexcept { return caption_; }
@@ -208,35 +173,16 @@ public:
     void SetVisible(bool visible) {
         if (visible == visible_) return;
         visible_ = visible;
-        if (observer_) observer_();
+        Changed();
     }
-    void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 private:
     std::string caption_;
     bool visible_ = false;
-    std::function<void()> observer_;
 };
 
 // Marks that the program draws its controls with the current visual style;
 // the manifest of the Windows build carries its effect.
 class TXPManifest : public TObject {};
-
-// What a user did to a control, as a front end reports it.
-namespace user {
-struct Click {};                            // a push button, or the tray icon
-struct Check {};                            // a radio button became checked
-struct ChooseItem { std::int32_t index; };  // an item of a radio group became checked
-struct EditText { std::string text; };      // a field's whole text after an edit
-struct PickValue { Moment value; };         // a picker's value after an edit of its shown part
-struct KeyPress { char16_t key; };          // a character typed into a field, before it goes in
-struct CloseBox {};                         // a window's own close box
-} // namespace user
-using UserInput = std::variant<user::Click, user::Check, user::ChooseItem, user::EditText, user::PickValue, user::KeyPress,
-                               user::CloseBox>;
-
-inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
-inline constexpr std::string_view kPickerZeroRefused = "You must be in ShowCheckbox mode to set to this date";
-inline constexpr std::string_view kPickerNotTaken = "Failed to set calendar date or time";
 
 } // namespace vesperon

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Texts.h"
+
 namespace vesperon::layout {
 
 // The window as designed at 96 dots per inch; front ends scale every
@@ -76,17 +78,20 @@ struct WindowRow {
     Font font;
 };
 
-inline constexpr WindowRow kWindow{"Form2", "TForm2", "Vesperon", 0, 0, 513, 357, kWindowFont};
-inline constexpr std::string_view kApplicationTitle = "Vesperon";
+inline constexpr WindowRow kWindow{"Form2", "TForm2", kProgramName, 0, 0, 513, 357, kWindowFont};
+inline constexpr std::string_view kApplicationTitle = kProgramName;
 
 // The last countdown before the action: a small window of its own, on top
 // of the others, placed by the front end (centred on the screen).
-inline constexpr WindowRow kCountdownWindow{"CountdownWindow", "TCountdownWindow", "Vesperon", 0, 0, 300, 84,
+inline constexpr WindowRow kCountdownWindow{"CountdownWindow", "TCountdownWindow", kProgramName, 0, 0, 300, 84,
                                             kWindowFont};
 // Its controls, in creation order; their parent "" is that window.
 std::span<const ControlRow> CountdownControls();
 const ControlRow& CountdownRow(std::string_view name);
 std::size_t CountdownIndexOf(const ControlRow& row);
+// The countdown's buttons in tab order (Cancel first); the sentence takes
+// no focus.
+std::vector<const ControlRow*> CountdownInTabOrder();
 
 // Every control, in creation order (which is also the drawing order).
 std::span<const ControlRow> Controls();

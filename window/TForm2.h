@@ -1,7 +1,13 @@
 #pragma once
 
 #include "Controls.h"
+#include "RunningPeriod.h"
 #include "Services.h"
+#include "Texts.h"
+#include "Timer.h"
+#include "UserInput.h"
+#include "WallClock.h"
+#include "Warnings.h"
 
 #include <array>
 #include <exception>
@@ -23,8 +29,11 @@ struct TForm2Services {
 };
 
 // The main window: its controls as the handlers see them, and the handlers.
-// A front end realises each control from the layout table, binds the events
-// to the handlers and passes every event through DispatchEvent.
+// A front end realises each control from the layout table and reports what
+// the user does through Input; every event passes through DispatchEvent.
+// The behaviours live in rooms of their own (the running period, the wall
+// clock, the warnings, the timers); the handlers here make the decisions
+// that join them.
 class TForm2 : public TObject {
 public:
     explicit TForm2(TForm2Services services);
@@ -59,9 +68,9 @@ public:
     TLabel Label18{layout::Row("Label18")};
     TXPManifest XPManifest1;
     TButton Button1{layout::Row("Button1")};
-    // The tray icon's hint when idle, and the first line of it while armed.
-    static constexpr std::string_view kTrayHint = "Vesperon";
-    TTrayIcon TrayIcon1{"TrayIcon1", std::string(kTrayHint)};
+    // Its hint is the program's name, and while armed a second line says
+    // what comes when.
+    TTrayIcon TrayIcon1{"TrayIcon1", std::string(kProgramName)};
     TLabel Label22{layout::Row("Label22")};
     TButton Button2{layout::Row("Button2")};
     TLabel Label23{layout::Row("Label23")};
@@ -97,9 +106,7 @@ public:
     // does nothing.
     void Close();
 
-    // The control a row of the layout table describes, by its name;
-    // nullptr when the window has none.
-    TControl* Control(std::string_view name) const;
+    // The control a row of the layout table describes.
     TControl& Control(const layout::ControlRow& row) const;
     // The countdown window's control a row of its table describes.
     TControl& CountdownControl(const layout::ControlRow& row) const;
@@ -108,12 +115,7 @@ public:
     std::array<TButton*, 2> NoticeAnswers() noexcept { return {&CancelButton, &PostponeButton}; }
     // The answer a notice's action key names (its button's name); nullptr
     // for a key the program never gave.
-    TButton* NoticeAnswer(std::string_view key) noexcept {
-        for (TButton* answer : NoticeAnswers()) {
-            if (answer->Name() == key) return answer;
-        }
-        return nullptr;
-    }
+    TButton* NoticeAnswer(std::string_view key) noexcept;
 
     // The one entry point for what the user does to a control or the tray
     // icon: edits go into the model, and an event with a handler goes to
@@ -140,40 +142,20 @@ public:
     static constexpr Moment kPickerDesignValue = 39360.83667215278;
 
 private:
-    struct ClickBinding {
-        TObject* source;
-        void (TForm2::*handler)(TObject& Sender);
-    };
-    struct KeyBinding {
-        TObject* source;
-        void (TForm2::*handler)(TObject& Sender, char16_t& Key);
-    };
-    const ClickBinding* ClickOf(const TObject& source) const noexcept;
-    const KeyBinding* KeyPressOf(const TObject& source) const noexcept;
-
     void ShowTimeGroup(bool shown);
     void ShowDelayGroup(bool shown);
-    enum class Period { KeepWhenUnchanged, AlwaysNew };
-    void ArmTimer1(Interval interval, Period period);
-    Instant DeadlineOf(Moment local);
+    // The action whose radio button is checked; none when neither is.
+    std::optional<Action> ChosenAction() const;
+    void ArmTimer1(Interval interval, RunningPeriod::Kind kind);
     void FollowWallClock();
     // The tray hint says what comes when while armed.
     void ShowArmedHint();
-    // The milliseconds left in Timer1's running period, and the part of
-    // them shown: the interval less the whole seconds passed.
-    std::int64_t TimerLeft() const;
-    std::int64_t SecondsPassed() const;
-    std::int64_t ShownLeft() const;
     void ShowTimeLeft();
     void ShowNewPeriod();
-    // The warnings: a new period starts them afresh; each tick gives those
-    // that have come due; an end of the period takes them back.
+    // A new period starts the warnings afresh; there are none while
+    // nothing is armed.
     void BeginWarnings();
     void Warn();
-    void EndWarnings();
-    void WithdrawNotice();
-    // "shut down" or "restart", as the warnings say it.
-    std::string ActionWords() const;
     // When the action comes, on the wall clock.
     Instant ActionInstant();
     // The action's moment has come. It comes only when the user has
@@ -185,40 +167,18 @@ private:
     void Disarm();
 
     TForm2Services services_;
-    // While a chosen date and time is armed: that local date and time, and
-    // the instant it last named. The action stays at that wall-clock moment
-    // whatever the clock or the zone does.
-    struct Deadline {
-        Moment local;
-        Instant instant;
-        std::int64_t postponedMs = 0; // the Postpones since, which move it in real time
-    };
-    std::optional<Deadline> deadline_;
+    RunningPeriod period_{Timer1, Timer2};
+    Warnings warnings_;
+    // While a chosen date and time is armed.
+    std::optional<WallClockDeadline> deadline_;
     bool closed_ = false;
-    // The notices still to come in the running period, and whether one is
-    // shown.
-    bool tenMinuteNoticeDue_ = false;
-    bool oneMinuteNoticeDue_ = false;
-    bool noticeShown_ = false;
-    // The engine's clock when the user last saw the time left come down.
-    std::uint64_t lastLookMs_ = 0;
+    // The engine's clock when the time left was last displayed.
+    std::uint64_t lastDisplayMs_ = 0;
     std::vector<TControl*> controls_;        // in the layout table's order
     std::array<TControl*, 3> countdownControls_; // in the countdown table's order
-    std::array<ClickBinding, 6> clicks_;     // the events with handlers
-    std::array<KeyBinding, 1> keyPresses_;
 };
 
 // The program's main window, once it is created.
 extern TForm2* Form2;
-
-inline constexpr std::string_view kDigitsOnlyMessage = "Only AlphaNumerical input!";
-inline constexpr std::string_view kPostponeTooFar =
-    "The action cannot be postponed: 10 minutes more would pass the longest time the timer can wait (49 days).";
-// The warnings come at these times left, and the countdown starts over
-// with a minute when the moment came unwatched.
-inline constexpr std::int64_t kFirstNoticeMs = 10 * 60 * 1'000;
-inline constexpr std::int64_t kLastNoticeMs = 60 * 1'000;
-inline constexpr std::int64_t kCountdownMs = 60 * 1'000;
-inline constexpr std::int64_t kPostponeMs = 10 * 60 * 1'000;
 
 } // namespace vesperon

@@ -138,30 +138,29 @@ TEST(DelayBetween, IsSymmetricAndTruncates) {
     EXPECT_TRUE(sawShort);
 }
 
-TEST(IntervalUntil, ArmsOnlyFutureMomentsWithinRange) {
-    const Moment now = At(kDay, 10, 0, 0, 700);
-    EXPECT_NEAR(IntervalUntil(now, At(kDay, 10, 0, 1)), 1'000, 1);
-    EXPECT_NEAR(IntervalUntil(now, At(kDay, 11, 0, 0, 999)), 3'600'000, 1);
-    EXPECT_NEAR(IntervalUntil(now, At(kDay + 1, 10, 0, 0)), 86'400'000, 1);
-    // 49 days 17:02:47 is the last whole second a timer can run to.
-    EXPECT_NEAR(IntervalUntil(now, At(kDay + 49, 27, 2, 47)), 4'294'967'000, 1);
+TEST(IntervalToDeadline, ArmsOnlyFutureInstantsWithinRange) {
+    constexpr std::int64_t now = 1'800'000'000'700;
+    EXPECT_EQ(IntervalToDeadline(now, now + 1'000), 1'000u);
+    EXPECT_EQ(IntervalToDeadline(now, now + 3'600'299), 3'600'299u);
+    EXPECT_EQ(IntervalToDeadline(now, now + 86'400'000), 86'400'000u);
+    // 2^32 - 1 ms is the longest a timer can run.
+    EXPECT_EQ(IntervalToDeadline(now, now + 4'294'967'295), 4'294'967'295u);
 
     struct Refusal {
         const char* what;
-        Moment target;
+        std::int64_t deadline;
         const char* words;
     };
     const Refusal refusals[] = {
-        {"an hour ago", At(kDay, 9, 0, 0), "already passed"},
-        {"the current second", At(kDay, 10, 0, 0, 100), "already passed"},
-        {"later in the current second", At(kDay, 10, 0, 0, 900), "already passed"},
-        {"before 1899", -1.25, "already passed"},
-        {"one second past the range", At(kDay + 49, 27, 2, 48), "too far ahead"},
-        {"50 days ahead", kDay + 50 + 10.0 / 24, "too far ahead"},
+        {"an hour ago", now - 3'600'000, "already passed"},
+        {"this very millisecond", now, "already passed"},
+        {"a millisecond ago", now - 1, "already passed"},
+        {"one millisecond past the range", now + 4'294'967'296, "too far ahead"},
+        {"50 days ahead", now + 50 * 86'400'000LL, "too far ahead"},
     };
     for (const auto& r : refusals) {
         try {
-            IntervalUntil(now, r.target);
+            IntervalToDeadline(now, r.deadline);
             ADD_FAILURE() << r.what << " was armed";
         } catch (const Error& error) {
             EXPECT_NE(std::string(error.what()).find(r.words), std::string::npos) << r.what << ": " << error.what();

@@ -111,10 +111,10 @@ TEST_F(Window, KnowsEveryControlOfTheTableByName) {
     for (const layout::ControlRow& row : layout::Controls()) {
         TControl& control = form().Control(row);
         EXPECT_EQ(control.Name(), row.name);
-        EXPECT_EQ(form().Control(row.name), &control) << row.name;
+        EXPECT_EQ(&form().Control(*layout::Find(row.name)), &control) << row.name;
     }
-    EXPECT_EQ(form().Control("Label24"), nullptr);
-    EXPECT_EQ(form().Control("TrayIcon1"), nullptr) << "the tray icon has no place in the window";
+    EXPECT_EQ(layout::Find("Label24"), nullptr);
+    EXPECT_EQ(layout::Find("TrayIcon1"), nullptr) << "the tray icon has no place in the window";
 }
 
 // ---- The one entry point for user input ------------------------------------------
@@ -643,7 +643,7 @@ TEST(Picker, RefusesTheValueZero) {
 TEST(Timer, KeepsTheComponentContract) {
     testing::VirtualTime time(0);
     int ticks = 0;
-    TTimer timer("Timer", time, false, 1'000);
+    TTimer timer(time, false, 1'000);
     timer.SetOnTimer([&ticks] { ++ticks; });
     time.Advance(5'000);
     EXPECT_EQ(ticks, 0) << "disabled timer ticked";
@@ -674,7 +674,7 @@ TEST(Timer, KeepsTheComponentContract) {
 TEST(Timer, RefusedStartChangesNothing) {
     testing::VirtualTime time(0);
     int ticks = 0;
-    TTimer timer("Timer", time, true, 1'000);
+    TTimer timer(time, true, 1'000);
     timer.SetOnTimer([&ticks] { ++ticks; });
     time.Advance(1'500);
     time.RefuseStarts(1);

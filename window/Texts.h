@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string_view>
+
+// Every sentence and caption the program says outside the layout table, once.
+// They are shown word for word, so a change here is a change users see.
+namespace vesperon {
+
+inline constexpr std::string_view kProgramName = "Vesperon";
+
+// The status and the time left.
+inline constexpr std::string_view kNotActive = "Not Active";
+inline constexpr std::string_view kNotSelected = "Not Selected";
+inline constexpr std::string_view kTimeActive = "Time Active";
+inline constexpr std::string_view kCountdownActive = "Countdown Active";
+
+// Refusals and messages.
+inline constexpr std::string_view kDigitsOnlyMessage = "Only AlphaNumerical input!";
+inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
+inline constexpr std::string_view kPickerZeroRefused = "You must be in ShowCheckbox mode to set to this date";
+inline constexpr std::string_view kPickerNotTaken = "Failed to set calendar date or time";
+inline constexpr std::string_view kSkippedLocalTime =
+    "The chosen time does not exist on that day: the clocks go forward over it";
+inline constexpr std::string_view kPostponeTooFar =
+    "The action cannot be postponed: 10 minutes more would pass the longest time the timer can wait (49 days).";
+
+// The two actions, as the tray hint names them ("Shutdown at 23:00") and as
+// the warnings say them ("The computer will shut down ...").
+enum class Action { Shutdown, Restart };
+
+constexpr std::string_view ActionName(Action action) {
+    return action == Action::Shutdown ? "Shutdown" : "Restart";
+}
+constexpr std::string_view ActionVerb(Action action) {
+    return action == Action::Shutdown ? "shut down" : "restart";
+}
+
+} // namespace vesperon

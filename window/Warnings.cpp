@@ -1,0 +1,56 @@
+#include "Warnings.h"
+
+#include "TimeArithmetic.h"
+
+namespace vesperon {
+
+std::string ComputerWill(Action action, std::string_view rest) {
+    return "The computer will " + std::string(ActionVerb(action)) + " " + std::string(rest);
+}
+
+void Warnings::Begin(std::int64_t msLeft) {
+    // One given for another moment is taken back.
+    firstNoticeDue_ = msLeft > kFirstNoticeMs;
+    lastNoticeDue_ = msLeft > kLastNoticeMs;
+    WithdrawNotice();
+    MomentMoved(msLeft);
+}
+
+void Warnings::Give(std::int64_t msShown, Action action, Instant at) {
+    const auto notice = [&](std::string_view in, bool critical) {
+        notices_.ShowNotice(
+            {ComputerWill(action, "at " + clock_.ShortTimeText(at) + " (in " + std::string(in) + "). Save your work."),
+             critical});
+        noticeShown_ = true;
+    };
+    if (lastNoticeDue_ && msShown <= kLastNoticeMs) {
+        lastNoticeDue_ = false;
+        firstNoticeDue_ = false;
+        notice("1 minute", true);
+    } else if (firstNoticeDue_ && msShown <= kFirstNoticeMs) {
+        firstNoticeDue_ = false;
+        notice("10 minutes", false);
+    }
+    if (msShown <= kCountdownMs) {
+        sentence_.SetCaption(ComputerWill(action, "in " + FormatTimeLeft(SplitTimeLeft(msShown)) + "."));
+        countdown_.SetVisible(true);
+    }
+}
+
+void Warnings::MomentMoved(std::int64_t msLeft) {
+    if (msLeft > kCountdownMs) countdown_.SetVisible(false);
+}
+
+void Warnings::End() {
+    countdown_.SetVisible(false);
+    firstNoticeDue_ = lastNoticeDue_ = false;
+    WithdrawNotice();
+}
+
+void Warnings::WithdrawNotice() {
+    if (!noticeShown_) return;
+    notices_.WithdrawNotice();
+    noticeShown_ = false;
+}
+
+} // namespace vesperon

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Controls.h"
+#include "Services.h"
+#include "Texts.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The shutdown or restart closes every program, so the user is told first:
+// a notice ten minutes and one minute before (each only when its mark lies
+// after the start of the period), and from a minute before a countdown in a
+// window of its own. A warning never moves the action: these only say what
+// is coming. When a clock change brings both notices at once, the later one
+// alone is given.
+namespace vesperon {
+
+class Warnings {
+public:
+    static constexpr std::int64_t kFirstNoticeMs = 10 * 60 * 1'000;
+    static constexpr std::int64_t kLastNoticeMs = 60 * 1'000;
+    // The countdown's length, and the last minute given when the moment
+    // came while nobody watched.
+    static constexpr std::int64_t kCountdownMs = 60 * 1'000;
+    // How far the countdown's Postpone moves the action.
+    static constexpr std::int64_t kPostponeMs = 10 * 60 * 1'000;
+
+    Warnings(IClock& clock, INotices& notices, TFormWindow& countdown, TLabel& sentence)
+        : clock_(clock), notices_(notices), countdown_(countdown), sentence_(sentence) {}
+
+    // A new period of msLeft: its warnings start afresh.
+    void Begin(std::int64_t msLeft);
+    // Gives what has come due with msShown left before the action at `at`.
+    void Give(std::int64_t msShown, Action action, Instant at);
+    // The moment moved to msLeft away: a countdown it has left closes, the
+    // warnings already given stand.
+    void MomentMoved(std::int64_t msLeft);
+    // The period ended: nothing more comes, and what is shown goes.
+    void End();
+
+private:
+    void WithdrawNotice();
+
+    IClock& clock_;
+    INotices& notices_;
+    TFormWindow& countdown_;
+    TLabel& sentence_;
+    bool firstNoticeDue_ = false;
+    bool lastNoticeDue_ = false;
+    bool noticeShown_ = false;
+};
+
+// "The computer will shut down" (or "restart") and the rest of a warning.
+std::string ComputerWill(Action action, std::string_view rest);
+
+} // namespace vesperon
