@@ -4,7 +4,6 @@
 #include "TimeArithmetic.h"
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace vesperon::testing {
@@ -29,10 +28,12 @@ inline Instant UtcInstant(int year, int month, int day, int hour, int minute = 0
 // the tray hint its time of day.
 inline std::string HoursAndMinutesOf(std::int64_t wallMs) {
     const std::int64_t ofDay = ((wallMs % kMsPerDay) + kMsPerDay) % kMsPerDay;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / kMsPerHour),
-                  static_cast<int>(ofDay % kMsPerHour / kMsPerMinute));
-    return text;
+    // Written out by hand: a long countdown in virtual time asks for it
+    // every second.
+    const auto hours = static_cast<char>(ofDay / kMsPerHour);
+    const auto minutes = static_cast<char>(ofDay % kMsPerHour / kMsPerMinute);
+    return {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
+            static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
 }
 
 } // namespace vesperon::testing

@@ -76,6 +76,7 @@ std::uint64_t VirtualTime::Elapsed(TimerId timer) const {
 
 void VirtualTime::FireOnce(Running& timer) {
     timer.order = nextOrder_++;
+    ++ticks_;
     // The handler may stop or restart this very timer: call a copy.
     const std::function<void()> onTick = timer.onTick;
     onTick();

@@ -74,6 +74,8 @@ public:
     // The next `count` starts are refused, as when the system has no timers.
     void RefuseStarts(int count) { refusals_ = count; }
     std::size_t RunningTimers() const { return timers_.size(); }
+    // How many ticks the timers have given so far: the program's wake-ups.
+    std::uint64_t Ticks() const { return ticks_; }
 
 protected:
     TimerId StartTimer(Interval period, Interval firstIn, std::function<void()> onTick) override;
@@ -96,6 +98,7 @@ private:
     std::int64_t awakeMs_ = 0; // running time
     std::int64_t sleptMs_ = 0;
     int refusals_ = 0;
+    std::uint64_t ticks_ = 0;
     TimerId nextId_ = 1;
     std::uint64_t nextOrder_ = 0;
     std::map<TimerId, Running> timers_;

@@ -36,6 +36,24 @@ private Q_SLOTS:
         }
     }
 
+    // A timer started in a phase it kept: the first tick after firstIn, the
+    // next ones a whole period after it.
+    void startInPhaseKeepsThePhase() {
+        qt::QtTimerEngine engine;
+        const Clock::time_point start = Clock::now();
+        std::vector<Clock::time_point> ticks;
+        const auto id = engine.StartInPhase(100, 30, [&] { ticks.push_back(Clock::now()); });
+        QVERIFY(id != ITimerEngine::kNoTimer);
+        QVERIFY(engine.Elapsed(id) >= 70 && engine.Elapsed(id) < 90); // counted as begun 70 ms ago
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 2000);
+        engine.Stop(id);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const auto due = 30ms + 100ms * static_cast<int>(i);
+            QVERIFY(ticks[i] - start >= due);
+            QVERIFY(ticks[i] - start < due + 30ms);
+        }
+    }
+
     void stopFromInsideItsOwnTick() {
         qt::QtTimerEngine engine;
         int ticks = 0;

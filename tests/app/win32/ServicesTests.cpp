@@ -94,6 +94,21 @@ TEST(Win32TimerEngine, AChainedPeriodElapsesWhole) {
     EXPECT_GE(ticks[1] - ticks[0], 100U);
 }
 
+TEST(Win32TimerEngine, AStartInPhaseTicksFirstAfterTheRestOfItsPeriod) {
+    Win32TimerEngine engine(GetModuleHandleW(nullptr));
+    std::vector<ULONGLONG> ticks;
+    const ULONGLONG start = GetTickCount64();
+    const auto id = engine.StartInPhase(200, 50, [&] { ticks.push_back(GetTickCount64() - start); });
+    ASSERT_NE(id, ITimerEngine::kNoTimer);
+    EXPECT_GE(engine.Elapsed(id), 149U) << "counted as begun 150 ms ago";
+    PumpFor(NoWindow(), 500);
+    engine.Stop(id);
+    ASSERT_GE(ticks.size(), 2U);
+    EXPECT_GE(ticks[0], 45U);
+    EXPECT_LT(ticks[0], 150U);
+    EXPECT_GE(ticks[1] - ticks[0], 150U) << "the next tick a whole period after the first";
+}
+
 TEST(Win32TimerEngine, PeriodicTimersTickUntilStopped) {
     Win32TimerEngine engine(GetModuleHandleW(nullptr));
     int ticks = 0;

@@ -1,0 +1,102 @@
+// The display of the time left wakes the program only while something is
+// armed, and keeps the phase it has had since start-up: idle there is no
+// timer at all, and the first display after Activate comes on the next
+// whole second of that phase, within a second of it.
+#include "User.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace vesperon {
+namespace {
+
+using testing::FormFixture;
+using testing::User;
+
+constexpr Moment kStart = 39460.5; // 12 January 2008, noon
+
+struct Display : User {
+    Display() : User{run}, run(kStart) {}
+    FormFixture run;
+};
+
+TEST(Display, IdleTheProgramWaitsOnNoTimer) {
+    Display d;
+    EXPECT_EQ(d.run.time.RunningTimers(), 0u) << "at start-up";
+    d.run.time.Advance(60'000);
+    EXPECT_EQ(d.run.time.Ticks(), 0u) << "woken while idle";
+
+    // Nothing chosen, a refused value, and a cancelled countdown all leave
+    // nothing running.
+    d.Activate();
+    EXPECT_EQ(d.run.time.RunningTimers(), 0u) << "Activate before a trigger";
+    d.SetDelay("x", "0", "5");
+    d.Activate();
+    ASSERT_EQ(d.run.dialogs.errors.size(), 1u);
+    EXPECT_EQ(d.run.time.RunningTimers(), 0u) << "a refused Activate";
+    d.form().Input(d.form().Edit1, user::EditText{"0"});
+    d.Activate();
+    EXPECT_EQ(d.run.time.RunningTimers(), 2u) << "armed: the action and the display";
+    d.form().Input(d.form().CancelButton, user::Click{});
+    EXPECT_EQ(d.run.time.RunningTimers(), 0u) << "after the countdown's Cancel";
+    EXPECT_TRUE(d.form().Timer2.Enabled()) << "the display is only resting";
+}
+
+TEST(Display, TheFirstDisplayComesOnTheStartUpPhase) {
+    // How long after start-up Activate is pressed (in ms), and when the
+    // first display comes after it.
+    struct Case {
+        std::int64_t activateAt;
+        std::int64_t firstIn;
+    };
+    const Case cases[] = {
+        {1, 999}, {499, 501}, {500, 500}, {999, 1}, {1'001, 999}, {2'750, 250}, {61'300, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activateAt);
+        Display d;
+        d.run.time.Advance(c.activateAt);
+        d.SetDelay("0", "1", "0");
+        d.Activate();
+        d.run.time.Advance(c.firstIn - 1);
+        EXPECT_EQ(d.form().Label23.Caption(), "Not Selected") << "displayed before the phase";
+        d.run.time.Advance(1);
+        EXPECT_EQ(d.form().Label23.Caption(), "0:1:0") << "the first display shows the full interval";
+        // Then once a second, on the same phase.
+        d.run.time.Advance(999);
+        EXPECT_EQ(d.form().Label23.Caption(), "0:1:0");
+        d.run.time.Advance(1);
+        EXPECT_EQ(d.form().Label23.Caption(), "0:0:59");
+    }
+}
+
+TEST(Display, ThePhaseOutlivesACancelledCountdown) {
+    Display d;
+    d.run.time.Advance(400);
+    d.SetDelay("0", "1", "0");
+    d.Activate();
+    d.run.time.Advance(10'000); // displays at 1000 ... 10000
+    d.form().Input(d.form().CancelButton, user::Click{});
+    d.run.time.Advance(5'150); // 15 550 ms since start-up
+    d.Activate();
+    EXPECT_EQ(d.form().Label23.Caption(), "Not Selected");
+    d.run.time.Advance(449);
+    EXPECT_EQ(d.form().Label23.Caption(), "Not Selected") << "the display lost its phase";
+    d.run.time.Advance(1);
+    EXPECT_EQ(d.form().Label23.Caption(), "0:1:0");
+}
+
+TEST(Display, ArmedItWakesOnceASecond) {
+    Display d;
+    d.run.time.Advance(250);
+    d.SetDelay("1", "0", "0");
+    d.Activate();
+    d.run.time.Advance(3'600'000 - 1);
+    EXPECT_EQ(d.run.time.Ticks(), 3'600u) << "one display a second, none missed or doubled";
+    EXPECT_TRUE(d.run.power.requests.empty());
+}
+
+} // namespace
+} // namespace vesperon
