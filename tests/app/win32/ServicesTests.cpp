@@ -145,7 +145,7 @@ UINT_PTR WINAPI RefusingSetTimer(HWND, UINT_PTR, UINT, TIMERPROC) {
 TEST(Win32TimerEngine, NoSystemTimerMeansNotEnoughTimers) {
     Win32TimerEngine engine(GetModuleHandleW(nullptr), USER_TIMER_MAXIMUM, TimerApi{&RefusingSetTimer, ::KillTimer});
     EXPECT_EQ(engine.Start(1'000, [] {}), ITimerEngine::kNoTimer);
-    TTimer timer("Timer1", engine, false, 1'000);
+    TTimer timer(engine, false, 1'000);
     timer.SetOnTimer([] {});
     try {
         timer.SetEnabled(true);
