@@ -1,7 +1,7 @@
 #include "CountdownWindow.h"
 
 #include "Dialogs.h"
-#include "MainWindow.h"
+#include "WindowDress.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

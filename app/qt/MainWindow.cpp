@@ -2,20 +2,20 @@
 
 #include "Dialogs.h"
 #include "DigitKeys.h"
+#include "GroupFrame.h"
 #include "MomentConversion.h"
+#include "PickerFormats.h"
+#include "WindowDress.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
-#include <qdrawutil.h>
 
 #include <algorithm>
 #include <array>
@@ -31,75 +31,13 @@ QString NameOf(std::string_view name) {
     return ToQString(name);
 }
 
-// Removes the time zone from a time format: a time picker edits the time
-// of day only.
-QString TimeOfDayFormat(QString format) {
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'') quoted = !quoted;
-        if (!quoted && c == u't') continue;
-        out += c;
-    }
-    return out.trimmed();
-}
-
-// A two-digit year cannot tell the century when it is edited; the picker
-// keeps the system's order and separators and shows the year in full.
-QString ShortDateFormat(QString format) {
-    if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
-}
-
 constexpr int kDesignLineHeight = 13;
 
 QString AccessibleNameOf(const ControlRow& row, std::string_view shown) {
     return ToQString(layout::AccessibleName(row, shown));
 }
 
-// A group box as the window was designed: the caption sits on the frame
-// line, which runs half a caption line down, and breaks it 8 px in from
-// the left; the frame is etched. Drawn here rather than by the style,
-// which puts the caption above the frame.
-class GroupFrame final : public QGroupBox {
-public:
-    GroupFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) { setFocusPolicy(Qt::NoFocus); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        constexpr int kCaptionInset = 8;
-        constexpr int kCaptionPadding = 2;
-        QPainter painter(this);
-        const QFontMetrics metrics = fontMetrics();
-        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1);
-        const QString caption = title();
-        if (caption.isEmpty()) return;
-        const QRect place(kCaptionInset, 0, metrics.horizontalAdvance(caption) + 2 * kCaptionPadding, metrics.height());
-        painter.fillRect(place, palette().color(QPalette::Window));
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, caption);
-    }
-};
-
 } // namespace
-
-QFont FontOf(const layout::Font& font) {
-    QFont qfont(ToQString(font.family));
-    qfont.setPixelSize(font.heightPx);
-    qfont.setBold(font.style.bold);
-    qfont.setItalic(font.style.italic);
-    return qfont;
-}
-
-void DressWindow(QWidget& window, const layout::WindowRow& row) {
-    window.setObjectName(ToQString(row.name));
-    window.setWindowTitle(ToQString(row.caption));
-    window.setFont(FontOf(row.font));
-    QPalette colours = window.palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
-    window.setPalette(colours);
-    window.setAutoFillBackground(true);
-}
 
 MainWindow::MainWindow() {
     Realise();
