@@ -13,7 +13,6 @@
 
 namespace vesperon::qt {
 
-using layout::ControlKind;
 using layout::ControlRow;
 
 CountdownWindow::CountdownWindow() {
@@ -40,30 +39,16 @@ void CountdownWindow::Realise() {
     std::vector<const ControlRow*> order;
     for (const ControlRow& row : layout::CountdownControls()) order.push_back(&row);
     std::ranges::stable_sort(order, {}, [](const ControlRow* row) { return row->tabOrder; });
-    widgets_.resize(order.size());
+    realised_.resize(order.size());
     for (const ControlRow* row : order) {
-        QWidget* widget = nullptr;
-        if (row->kind == ControlKind::Label) {
-            auto* label = new QLabel(ToQString(row->caption), this);
-            label->setTextFormat(Qt::PlainText);
-            widget = label;
-        } else {
-            auto* button = new QPushButton(ToQString(row->caption), this);
-            button->setAutoDefault(false);
-            widget = button;
-        }
-        widget->setObjectName(ToQString(row->name));
-        if (row->font != window.font) widget->setFont(FontOf(row->font));
-        widget->setGeometry(row->left, row->top, row->width, row->height);
-        widget->setVisible(row->visible);
-        widgets_[layout::CountdownIndexOf(*row)] = widget;
+        realised_[layout::CountdownIndexOf(*row)] = CreateControl(*row, this, window.font);
     }
 }
 
 QWidget* CountdownWindow::Control(std::string_view name) const {
     const auto rows = layout::CountdownControls();
     const auto it = std::ranges::find(rows, name, &ControlRow::name);
-    return it == rows.end() ? nullptr : widgets_[layout::CountdownIndexOf(*it)];
+    return it == rows.end() ? nullptr : realised_[layout::CountdownIndexOf(*it)].widget;
 }
 
 void CountdownWindow::Bind(TForm2& form) {
@@ -71,7 +56,7 @@ void CountdownWindow::Bind(TForm2& form) {
     form_ = &form;
     for (const ControlRow& row : layout::CountdownControls()) {
         TControl& model = form.CountdownControl(row);
-        QWidget* widget = widgets_[layout::CountdownIndexOf(row)];
+        QWidget* widget = realised_[layout::CountdownIndexOf(row)].widget;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             auto& caption = dynamic_cast<TLabel&>(model);
             const auto show = [label, &caption] {

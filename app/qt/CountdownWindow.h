@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlWidgets.h"
 #include "Layout.h"
 #include "TForm2.h"
 
@@ -39,7 +40,7 @@ private:
     void Follow();
     void Centre();
 
-    std::vector<QWidget*> widgets_; // beside layout::CountdownControls()
+    std::vector<RealisedControl> realised_; // beside layout::CountdownControls()
     std::vector<TControl*> observed_;
     std::vector<QMetaObject::Connection> connections_;
     TForm2* form_ = nullptr;

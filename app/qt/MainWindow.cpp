@@ -2,42 +2,22 @@
 
 #include "Dialogs.h"
 #include "DigitKeys.h"
-#include "GroupFrame.h"
 #include "MomentConversion.h"
-#include "PickerFormats.h"
 #include "WindowDress.h"
 
 #include <QCloseEvent>
-#include <QDateEdit>
-#include <QFrame>
 #include <QLabel>
+#include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 
 #include <algorithm>
-#include <array>
-#include <limits>
 
 namespace vesperon::qt {
-namespace {
 
 using layout::ControlKind;
 using layout::ControlRow;
-
-QString NameOf(std::string_view name) {
-    return ToQString(name);
-}
-
-constexpr int kDesignLineHeight = 13;
-
-QString AccessibleNameOf(const ControlRow& row, std::string_view shown) {
-    return ToQString(layout::AccessibleName(row, shown));
-}
-
-} // namespace
 
 MainWindow::MainWindow() {
     Realise();
@@ -61,19 +41,11 @@ void MainWindow::Realise() {
     for (const ControlRow& row : layout::Controls()) {
         const ControlRow* parentRow = layout::ParentOf(row);
         QWidget* parent = parentRow == nullptr ? static_cast<QWidget*>(this) : Of(*parentRow).widget;
-        QWidget* widget = Create(row, parent);
-        widget->setObjectName(NameOf(row.name));
-        if (row.font != window.font) widget->setFont(FontOf(row.font));
-        widget->move(row.left, row.top);
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
+        Of(row) = CreateControl(row, parent, window.font);
+        if (auto* label = qobject_cast<QLabel*>(Of(row).widget)) {
             label->adjustSize(); // labels size themselves to their text
             labels.push_back(label);
-        } else {
-            widget->resize(row.width, row.height);
         }
-        widget->setVisible(row.visible);
-        if (!row.accessibleName.empty()) widget->setAccessibleName(AccessibleNameOf(row, row.caption));
-        Of(row).widget = widget;
     }
     // A field's label points a screen reader at the field it labels.
     for (const ControlRow& row : layout::Controls()) {
@@ -85,89 +57,8 @@ void MainWindow::Realise() {
     // with a window of its own.
     for (auto it = labels.rbegin(); it != labels.rend(); ++it) (*it)->lower();
     // Item positions depend on the group's final size.
-    for (const ControlRow& row : layout::Controls()) {
-        const Realised& group = Of(row);
-        for (std::size_t i = 0; i < group.items.size(); ++i) {
-            const layout::Rect place = layout::ItemPlace(row, i, group.widget->width(), group.widget->height(),
-                                                         kDesignLineHeight);
-            group.items[i]->setGeometry(place.left, place.top, place.width, place.height);
-        }
-    }
+    for (const ControlRow& row : layout::Controls()) PlaceItems(row, Of(row));
     SetTabOrder();
-}
-
-QWidget* MainWindow::Create(const ControlRow& row, QWidget* parent) {
-    const QString caption = ToQString(row.caption);
-    switch (row.kind) {
-    case ControlKind::Label: {
-        auto* label = new QLabel(caption, parent);
-        label->setTextFormat(Qt::PlainText);
-        return label;
-    }
-    case ControlKind::GroupBox:
-        return new GroupFrame(caption, parent);
-    case ControlKind::RadioButton: {
-        auto* button = new QRadioButton(caption, parent);
-        button->setChecked(row.checked);
-        button->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        return button;
-    }
-    case ControlKind::RadioGroup:
-        return CreateRadioGroup(row, parent);
-    case ControlKind::TimePicker: {
-        auto* picker = new QTimeEdit(parent);
-        picker->setDisplayFormat(TimeOfDayFormat(QLocale::system().timeFormat(QLocale::LongFormat)));
-        picker->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-        picker->setCalendarPopup(false);
-        picker->setTimeRange(QTime(0, 0), QTime(23, 59, 59, 999));
-        picker->setDateTime(QDateTime(DateOf(TForm2::kPickerDesignValue), TimeOf(TForm2::kPickerDesignValue)));
-        return picker;
-    }
-    case ControlKind::DatePicker: {
-        auto* picker = new QDateEdit(parent);
-        picker->setDisplayFormat(ShortDateFormat(QLocale::system().dateFormat(QLocale::ShortFormat)));
-        picker->setCalendarPopup(true);
-        // No limits of the program's own: the widest range Qt's editor takes.
-        picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-        picker->setDate(DateOf(TForm2::kPickerDesignValue));
-        return picker;
-    }
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(caption, parent);
-        edit->setMaxLength(std::numeric_limits<int>::max());
-        edit->setAcceptDrops(false);
-        return edit;
-    }
-    case ControlKind::Panel: {
-        auto* panel = new QFrame(parent);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel->setLineWidth(1);
-        panel->setFocusPolicy(Qt::NoFocus);
-        return panel;
-    }
-    case ControlKind::Button: {
-        auto* button = new QPushButton(caption, parent);
-        button->setAutoDefault(false);
-        return button;
-    }
-    }
-    return new QWidget(parent);
-}
-
-QWidget* MainWindow::CreateRadioGroup(const ControlRow& row, QWidget* parent) {
-    auto* group = new GroupFrame(ToQString(row.caption), parent);
-    auto* exclusive = new QButtonGroup(group);
-    Realised& realised = Of(row);
-    realised.exclusive = exclusive;
-    int id = 0;
-    for (std::string_view item : row.items) {
-        if (item.empty()) continue;
-        auto* button = new QRadioButton(ToQString(item), group);
-        button->setObjectName(NameOf(row.name) + QStringLiteral(".Item") + QString::number(id));
-        exclusive->addButton(button, id++);
-        realised.items.push_back(button);
-    }
-    return group;
 }
 
 void MainWindow::SetTabOrder() {
@@ -177,19 +68,19 @@ void MainWindow::SetTabOrder() {
     }
 }
 
-const MainWindow::Realised* MainWindow::Of(std::string_view name) const {
+const RealisedControl* MainWindow::Of(std::string_view name) const {
     const ControlRow* row = layout::Find(name);
     return row == nullptr ? nullptr : &realised_[layout::IndexOf(*row)];
 }
 
 QWidget* MainWindow::Control(std::string_view name) const {
-    const Realised* realised = Of(name);
+    const RealisedControl* realised = Of(name);
     return realised == nullptr ? nullptr : realised->widget;
 }
 
 const std::vector<QRadioButton*>& MainWindow::Items(std::string_view radioGroup) const {
     static const std::vector<QRadioButton*> kNone;
-    const Realised* realised = Of(radioGroup);
+    const RealisedControl* realised = Of(radioGroup);
     return realised == nullptr ? kNone : realised->items;
 }
 
@@ -276,7 +167,7 @@ void MainWindow::BindRadioButton(QWidget* widget, TControl& model) {
     }));
 }
 
-void MainWindow::BindRadioGroup(Realised& realised, TControl& model) {
+void MainWindow::BindRadioGroup(const RealisedControl& realised, TControl& model) {
     auto& group = dynamic_cast<TRadioGroup&>(model);
     QWidget* widget = realised.widget;
     const std::vector<QRadioButton*>& buttons = realised.items;

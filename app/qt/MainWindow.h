@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlWidgets.h"
 #include "Layout.h"
 #include "Services.h"
 #include "TForm2.h"
@@ -48,24 +49,16 @@ protected:
 
 private:
     void Realise();
-    QWidget* Create(const layout::ControlRow& row, QWidget* parent);
-    QWidget* CreateRadioGroup(const layout::ControlRow& row, QWidget* parent);
     void SetTabOrder();
 
-    // The widgets of one row of the layout table.
-    struct Realised {
-        QWidget* widget = nullptr;
-        std::vector<QRadioButton*> items; // a radio group's item buttons
-        QButtonGroup* exclusive = nullptr; // and what keeps them exclusive
-    };
-    Realised& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
-    const Realised* Of(std::string_view name) const;
+    RealisedControl& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
+    const RealisedControl* Of(std::string_view name) const;
 
     template <typename Display>
     void Observe(TControl& model, Display show);
     void BindLabel(const layout::ControlRow& row, QWidget* widget, TControl& model);
     void BindRadioButton(QWidget* widget, TControl& model);
-    void BindRadioGroup(Realised& group, TControl& model);
+    void BindRadioGroup(const RealisedControl& group, TControl& model);
     void BindPicker(QWidget* widget, TControl& model);
     void BindEdit(QWidget* widget, TControl& model);
     void BindVisibility(QWidget* widget, TControl& model);
@@ -81,7 +74,7 @@ private:
         mirroring_ = outer;
     }
 
-    std::vector<Realised> realised_; // beside the layout table's rows
+    std::vector<RealisedControl> realised_; // beside the layout table's rows
     std::vector<TControl*> observed_;
     std::vector<std::pair<QObject*, TControl*>> keyed_; // fields whose key presses go to the model
     std::vector<QMetaObject::Connection> connections_;
