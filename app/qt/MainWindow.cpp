@@ -1,7 +1,6 @@
 #include "MainWindow.h"
 
 #include "Dialogs.h"
-#include "DigitKeys.h"
 #include "MomentConversion.h"
 #include "WindowDress.h"
 
@@ -11,8 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <algorithm>
 
 namespace vesperon::qt {
 
@@ -114,8 +111,7 @@ void MainWindow::Unbind() {
         if (auto* picker = dynamic_cast<TDateTimePicker*>(model)) picker->SetAcceptor({});
     }
     observed_.clear();
-    for (const auto& [field, model] : keyed_) field->removeEventFilter(this);
-    keyed_.clear();
+    keys_.Clear();
     form_ = nullptr;
 }
 
@@ -231,28 +227,13 @@ void MainWindow::BindEdit(QWidget* widget, TControl& model) {
         if (mirroring_) return;
         form_->Input(field, user::EditText{text.toStdString()});
     }));
-    if (form_->TakesKeyPresses(field)) {
-        edit->installEventFilter(this);
-        keyed_.emplace_back(edit, &field);
-    }
+    if (form_->TakesKeyPresses(field)) keys_.Watch(*edit, field, *form_);
 }
 
 void MainWindow::BindButton(QWidget* widget, TControl& model) {
     BindVisibility(widget, model);
     connections_.push_back(connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
                                    [this, &model] { form_->Input(model, user::Click{}); }));
-}
-
-// Each character typed into a field with a key-press handler passes the
-// handler first; a character the handler discards is not inserted.
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    const auto field = std::ranges::find(keyed_, watched, &std::pair<QObject*, TControl*>::first);
-    if (form_ == nullptr || event->type() != QEvent::KeyPress || field == keyed_.end()) {
-        return QWidget::eventFilter(watched, event);
-    }
-    const std::optional<char16_t> typed = TypedCharacter(*static_cast<QKeyEvent*>(event));
-    if (!typed) return false;
-    return form_->Input(*field->second, user::KeyPress{*typed}) == 0;
 }
 
 // --- the window as the handlers see it ---------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlWidgets.h"
+#include "KeyPressFilter.h"
 #include "Layout.h"
 #include "Services.h"
 #include "TForm2.h"
@@ -45,7 +46,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Realise();
@@ -76,8 +76,8 @@ private:
 
     std::vector<RealisedControl> realised_; // beside the layout table's rows
     std::vector<TControl*> observed_;
-    std::vector<std::pair<QObject*, TControl*>> keyed_; // fields whose key presses go to the model
     std::vector<QMetaObject::Connection> connections_;
+    KeyPressFilter keys_;
     std::function<void()> onClosed_;
     TForm2* form_ = nullptr;
     bool mirroring_ = false;
