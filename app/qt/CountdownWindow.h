@@ -2,6 +2,7 @@
 
 #include "ControlWidgets.h"
 #include "Layout.h"
+#include "ModelBinding.h"
 #include "TForm2.h"
 
 #include <QWidget>
@@ -41,9 +42,8 @@ private:
     void Centre();
 
     std::vector<RealisedControl> realised_; // beside layout::CountdownControls()
-    std::vector<TControl*> observed_;
-    std::vector<QMetaObject::Connection> connections_;
-    TForm2* form_ = nullptr;
+    // The sentence keeps the room the table gives it and is its own name.
+    ModelBinding binding_{*this, LabelRule{.fitsText = false, .namedByText = true}};
 };
 
 } // namespace vesperon::qt

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "ControlWidgets.h"
-#include "KeyPressFilter.h"
 #include "Layout.h"
+#include "ModelBinding.h"
 #include "Services.h"
 #include "TForm2.h"
 
-#include <QButtonGroup>
 #include <QWidget>
 
 #include <functional>
@@ -54,33 +53,9 @@ private:
     RealisedControl& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
     const RealisedControl* Of(std::string_view name) const;
 
-    template <typename Display>
-    void Observe(TControl& model, Display show);
-    void BindLabel(const layout::ControlRow& row, QWidget* widget, TControl& model);
-    void BindRadioButton(QWidget* widget, TControl& model);
-    void BindRadioGroup(const RealisedControl& group, TControl& model);
-    void BindPicker(QWidget* widget, TControl& model);
-    void BindEdit(QWidget* widget, TControl& model);
-    void BindVisibility(QWidget* widget, TControl& model);
-    void BindButton(QWidget* widget, TControl& model);
-
-    // Runs a change of a widget made on behalf of the model, so that the
-    // widget's own signals do not take it for an edit of the user.
-    template <typename Change>
-    void Mirror(Change&& change) {
-        const bool outer = mirroring_;
-        mirroring_ = true;
-        change();
-        mirroring_ = outer;
-    }
-
     std::vector<RealisedControl> realised_; // beside the layout table's rows
-    std::vector<TControl*> observed_;
-    std::vector<QMetaObject::Connection> connections_;
-    KeyPressFilter keys_;
+    ModelBinding binding_{*this, LabelRule{.fitsText = true, .namedByText = false}};
     std::function<void()> onClosed_;
-    TForm2* form_ = nullptr;
-    bool mirroring_ = false;
 };
 
 } // namespace vesperon::qt
