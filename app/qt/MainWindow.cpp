@@ -1,14 +1,12 @@
+// The main window as the handlers see it: a window they show, hide and
+// close. Showing it brings it back from the tray or the task bar to the
+// front. However it closes (Cancel, the title bar, Alt+F4, the end of the
+// session), the model disarms first, and the program ends after.
 #include "MainWindow.h"
 
-#include "WindowDress.h"
-
 #include <QCloseEvent>
-#include <QLabel>
 
 namespace vesperon::qt {
-
-using layout::ControlKind;
-using layout::ControlRow;
 
 MainWindow::MainWindow() {
     Realise();
@@ -16,42 +14,6 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     Unbind();
-}
-
-void MainWindow::Realise() {
-    const layout::WindowRow& window = layout::kWindow;
-    DressWindow(*this, window);
-    resize(window.clientWidth, window.clientHeight);
-    move(window.left, window.top);
-
-    std::vector<QLabel*> labels;
-    realised_.resize(layout::Controls().size());
-    for (const ControlRow& row : layout::Controls()) {
-        const ControlRow* parentRow = layout::ParentOf(row);
-        QWidget* parent = parentRow == nullptr ? static_cast<QWidget*>(this) : Of(*parentRow).widget;
-        Of(row) = CreateControl(row, parent, window.font);
-        if (auto* label = qobject_cast<QLabel*>(Of(row).widget)) {
-            label->adjustSize();
-            labels.push_back(label);
-        }
-    }
-    // A field's label points a screen reader at the field it labels.
-    for (const ControlRow& row : layout::Controls()) {
-        if (row.label.empty() || row.kind == ControlKind::Label) continue;
-        auto* label = static_cast<QLabel*>(Of(layout::Row(row.label)).widget);
-        if (label->buddy() == nullptr) label->setBuddy(Of(row).widget);
-    }
-    for (auto it = labels.rbegin(); it != labels.rend(); ++it) (*it)->lower();
-    // Item positions depend on the group's final size.
-    for (const ControlRow& row : layout::Controls()) PlaceItems(row, Of(row));
-    SetTabOrder();
-}
-
-void MainWindow::SetTabOrder() {
-    const std::vector<const ControlRow*> windowed = layout::InTabOrder();
-    for (std::size_t i = 1; i < windowed.size(); ++i) {
-        QWidget::setTabOrder(Of(*windowed[i - 1]).widget, Of(*windowed[i]).widget);
-    }
 }
 
 void MainWindow::Bind(TForm2& form) {
