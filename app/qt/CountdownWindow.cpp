@@ -1,25 +1,23 @@
+// The countdown must be seen without getting in the way: a tool window
+// stays out of the task bar and, with the hint, above the others; shown,
+// it asks the window manager for no focus, yet still takes it from a
+// click, so its buttons work. It has no owner, so showing it never shows
+// the main window. Its close box is one more way to answer Cancel.
 #include "CountdownWindow.h"
 
-#include "Dialogs.h"
-#include "MainWindow.h"
+#include "WindowDress.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
 
 namespace vesperon::qt {
 
-using layout::ControlKind;
 using layout::ControlRow;
 
 CountdownWindow::CountdownWindow() {
-    // A tool window stays out of the task bar and, with the hint, above the
-    // others. Shown, it asks the window manager for no focus (a user time
-    // of 0); it still takes focus from a click, so its buttons work.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     Realise();
@@ -40,75 +38,35 @@ void CountdownWindow::Realise() {
     std::vector<const ControlRow*> order;
     for (const ControlRow& row : layout::CountdownControls()) order.push_back(&row);
     std::ranges::stable_sort(order, {}, [](const ControlRow* row) { return row->tabOrder; });
-    widgets_.resize(order.size());
+    realised_.resize(order.size());
     for (const ControlRow* row : order) {
-        QWidget* widget = nullptr;
-        if (row->kind == ControlKind::Label) {
-            auto* label = new QLabel(ToQString(row->caption), this);
-            label->setTextFormat(Qt::PlainText);
-            widget = label;
-        } else {
-            auto* button = new QPushButton(ToQString(row->caption), this);
-            button->setAutoDefault(false);
-            widget = button;
-        }
-        widget->setObjectName(ToQString(row->name));
-        if (row->font != window.font) widget->setFont(FontOf(row->font));
-        widget->setGeometry(row->left, row->top, row->width, row->height);
-        widget->setVisible(row->visible);
-        widgets_[layout::CountdownIndexOf(*row)] = widget;
+        realised_[layout::CountdownIndexOf(*row)] = CreateControl(*row, this, window.font);
     }
 }
 
 QWidget* CountdownWindow::Control(std::string_view name) const {
     const auto rows = layout::CountdownControls();
     const auto it = std::ranges::find(rows, name, &ControlRow::name);
-    return it == rows.end() ? nullptr : widgets_[layout::CountdownIndexOf(*it)];
+    return it == rows.end() ? nullptr : realised_[layout::CountdownIndexOf(*it)].widget;
 }
 
 void CountdownWindow::Bind(TForm2& form) {
     Unbind();
-    form_ = &form;
+    binding_.Attach(form);
     for (const ControlRow& row : layout::CountdownControls()) {
-        TControl& model = form.CountdownControl(row);
-        QWidget* widget = widgets_[layout::CountdownIndexOf(row)];
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            auto& caption = dynamic_cast<TLabel&>(model);
-            const auto show = [label, &caption] {
-                const QString text = ToQString(caption.Caption());
-                if (label->text() != text) {
-                    label->setText(text);
-                    // The sentence is its own name, announced as it is now.
-                    label->setAccessibleName(text);
-                }
-                label->setVisible(caption.Visible());
-            };
-            model.SetChangedObserver(show);
-            show();
-        } else {
-            const auto show = [widget, &model] { widget->setVisible(model.Visible()); };
-            model.SetChangedObserver(show);
-            show();
-            connections_.push_back(connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
-                                           [this, &model] { form_->Input(model, user::Click{}); }));
-        }
-        observed_.push_back(&model);
+        binding_.Bind(row, realised_[layout::CountdownIndexOf(row)], form.CountdownControl(row));
     }
     form.CountdownWindow.SetChangedObserver([this] { Follow(); });
     Follow();
 }
 
 void CountdownWindow::Unbind() {
-    for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
-    connections_.clear();
-    for (TControl* model : observed_) model->SetChangedObserver({});
-    observed_.clear();
-    if (form_ != nullptr) form_->CountdownWindow.SetChangedObserver({});
-    form_ = nullptr;
+    if (TForm2* form = binding_.Form()) form->CountdownWindow.SetChangedObserver({});
+    binding_.Clear();
 }
 
 void CountdownWindow::Follow() {
-    if (!form_->CountdownWindow.Visible()) {
+    if (!binding_.Form()->CountdownWindow.Visible()) {
         hide();
         return;
     }
@@ -126,17 +84,13 @@ void CountdownWindow::Centre() {
     setGeometry(place);
 }
 
-// The window's own close box means Cancel. The window closes when the
-// model hides it, and not otherwise.
+// The window closes when the model hides it, and not otherwise.
 void CountdownWindow::closeEvent(QCloseEvent* event) {
-    if (form_ != nullptr && form_->CountdownWindow.Visible()) {
-        form_->Input(form_->CountdownWindow, user::CloseBox{});
+    if (TForm2* form = binding_.Form(); form != nullptr && form->CountdownWindow.Visible()) {
+        form->Input(form->CountdownWindow, user::CloseBox{});
     }
-    if (form_ != nullptr && form_->CountdownWindow.Visible()) {
-        event->ignore();
-    } else {
-        event->accept();
-    }
+    const TForm2* form = binding_.Form();
+    event->setAccepted(form == nullptr || !form->CountdownWindow.Visible());
 }
 
 } // namespace vesperon::qt

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ControlWidgets.h"
 #include "Layout.h"
+#include "ModelBinding.h"
 #include "TForm2.h"
 
 #include <QWidget>
@@ -39,10 +41,9 @@ private:
     void Follow();
     void Centre();
 
-    std::vector<QWidget*> widgets_; // beside layout::CountdownControls()
-    std::vector<TControl*> observed_;
-    std::vector<QMetaObject::Connection> connections_;
-    TForm2* form_ = nullptr;
+    std::vector<RealisedControl> realised_; // beside layout::CountdownControls()
+    // The sentence keeps the room the table gives it and is its own name.
+    ModelBinding binding_{*this, LabelRule{.fitsText = false, .namedByText = true}};
 };
 
 } // namespace vesperon::qt

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ControlWidgets.h"
 #include "Layout.h"
+#include "ModelBinding.h"
 #include "Services.h"
 #include "TForm2.h"
 
-#include <QButtonGroup>
 #include <QWidget>
 
 #include <functional>
@@ -44,58 +45,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Realise();
-    QWidget* Create(const layout::ControlRow& row, QWidget* parent);
-    QWidget* CreateRadioGroup(const layout::ControlRow& row, QWidget* parent);
     void SetTabOrder();
 
-    // The widgets of one row of the layout table.
-    struct Realised {
-        QWidget* widget = nullptr;
-        std::vector<QRadioButton*> items; // a radio group's item buttons
-        QButtonGroup* exclusive = nullptr; // and what keeps them exclusive
-    };
-    Realised& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
-    const Realised* Of(std::string_view name) const;
+    RealisedControl& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
+    const RealisedControl* Of(std::string_view name) const;
 
-    template <typename Display>
-    void Observe(TControl& model, Display show);
-    void BindLabel(const layout::ControlRow& row, QWidget* widget, TControl& model);
-    void BindRadioButton(QWidget* widget, TControl& model);
-    void BindRadioGroup(Realised& group, TControl& model);
-    void BindPicker(QWidget* widget, TControl& model);
-    void BindEdit(QWidget* widget, TControl& model);
-    void BindVisibility(QWidget* widget, TControl& model);
-    void BindButton(QWidget* widget, TControl& model);
-
-    // Runs a change of a widget made on behalf of the model, so that the
-    // widget's own signals do not take it for an edit of the user.
-    template <typename Change>
-    void Mirror(Change&& change) {
-        const bool outer = mirroring_;
-        mirroring_ = true;
-        change();
-        mirroring_ = outer;
-    }
-
-    std::vector<Realised> realised_; // beside the layout table's rows
-    std::vector<TControl*> observed_;
-    std::vector<std::pair<QObject*, TControl*>> keyed_; // fields whose key presses go to the model
-    std::vector<QMetaObject::Connection> connections_;
+    std::vector<RealisedControl> realised_; // beside the layout table's rows
+    ModelBinding binding_{*this, LabelRule{.fitsText = true, .namedByText = false}};
     std::function<void()> onClosed_;
-    TForm2* form_ = nullptr;
-    bool mirroring_ = false;
 };
-
-// The font of a row of the layout table, in Qt's terms. Where the system
-// lacks the family, Qt's font matching picks its nearest substitute.
-QFont FontOf(const layout::Font& font);
-
-// A top-level window as its row of the layout table describes it: its
-// name, title and font, on the colour of a button face.
-void DressWindow(QWidget& window, const layout::WindowRow& row);
 
 } // namespace vesperon::qt
