@@ -37,9 +37,7 @@ std::vector<const ControlRow*> InTabOrder() {
 
 std::vector<const ControlRow*> CountdownInTabOrder() {
     std::vector<const ControlRow*> order;
-    for (const ControlRow& row : CountdownControls()) {
-        if (row.tabOrder != kNoTabStop) order.push_back(&row);
-    }
+    for (const ControlRow& row : CountdownControls()) order.push_back(&row);
     std::ranges::stable_sort(order, {}, &ControlRow::tabOrder);
     return order;
 }

@@ -89,8 +89,9 @@ inline constexpr WindowRow kCountdownWindow{"CountdownWindow", "TCountdownWindow
 std::span<const ControlRow> CountdownControls();
 const ControlRow& CountdownRow(std::string_view name);
 std::size_t CountdownIndexOf(const ControlRow& row);
-// The countdown's buttons in tab order (Cancel first); the sentence takes
-// no focus.
+// The countdown's controls in the order they are made and stacked: the
+// sentence, which takes no focus, then the buttons in tab order (Cancel
+// first).
 std::vector<const ControlRow*> CountdownInTabOrder();
 
 // Every control, in creation order (which is also the drawing order).

@@ -35,9 +35,7 @@ void CountdownWindow::Realise() {
     // Created in tab order, which the focus chain follows: the labels
     // first, then the windowed controls. None overlap, so the drawing order
     // does not matter.
-    std::vector<const ControlRow*> order;
-    for (const ControlRow& row : layout::CountdownControls()) order.push_back(&row);
-    std::ranges::stable_sort(order, {}, [](const ControlRow* row) { return row->tabOrder; });
+    const std::vector<const ControlRow*> order = layout::CountdownInTabOrder();
     realised_.resize(order.size());
     for (const ControlRow* row : order) {
         realised_[layout::CountdownIndexOf(*row)] = CreateControl(*row, this, window.font);
