@@ -78,14 +78,20 @@ def main():
     print(f"{'':24}" + "".join(f"{t:>20}" for t in threads) + f"{'CPU ms':>10}")
     for what, (rates, cpu) in (("idle", idle), ("armed, Set Delay 2:0:0", armed)):
         print(f"{what:24}" + "".join(f"{rates.get(t, 0.0):20.2f}" for t in threads) + f"{cpu:10.0f}")
-    # Idle, the display tick wakes the main thread once a second and finds
-    # nothing to show; armed, it shows the time left, and each reply of the X
-    # server to that drawing wakes the X event thread, which wakes the main
-    # thread in turn. What is left beyond those is the waiting itself: the
-    # action's timer is one kernel timer that wakes nobody before it ends.
-    beyond = armed[0].get("main", 0.0) - armed[0].get("QXcbEventQueue", 0.0) - idle[0].get("main", 0.0)
+    # Idle, nothing is armed and nothing is shown, so nothing should wake
+    # any thread. Armed, the display tick wakes the main thread once a second
+    # to show the time left, and each reply of the X server to that drawing
+    # wakes the X event thread, which wakes the main thread in turn. What is
+    # left beyond those is the waiting itself: the action's timer is one
+    # kernel timer that wakes nobody before it ends.
+    idle_most = max(idle[0].values(), default=0.0)
+    print(f"idle, the busiest thread: {idle_most:.2f} wake-ups/s (target: at most 0.05) "
+          f"{'met' if idle_most <= 0.05 else 'MISSED'}")
+    display_tick = 1.0
+    beyond = armed[0].get("main", 0.0) - armed[0].get("QXcbEventQueue", 0.0) - display_tick
     print(f"armed beyond the display tick and its drawing: {beyond:+.2f} wake-ups/s (target: at most one a "
           f"second) {'met' if beyond <= 1.0 else 'MISSED'}")
+
 
 if __name__ == "__main__":
     main()
