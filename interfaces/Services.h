@@ -79,6 +79,19 @@ public:
     virtual void WithdrawNotice() = 0;
 };
 
+// Keeps the computer from falling asleep on its own while the action is
+// armed, so the moment is not slept through. Only the system's idle sleep
+// is held off: a sleep the user asks for (the lid, the power button, the
+// menu) still happens, and the display may still turn off.
+class IKeepAwake {
+public:
+    virtual ~IKeepAwake() = default;
+    // reason says what is coming ("Shutdown at 23:00"), for the system's
+    // list of what holds it awake.
+    virtual void HoldOffIdleSleep(std::string_view reason) = 0;
+    virtual void AllowIdleSleep() = 0;
+};
+
 // The modal message dialog: the text, no icon, one OK, centred on screen.
 // Timer events go on while it is open.
 class IMessageDialog {

@@ -30,6 +30,7 @@ TForm2::TForm2(TForm2Services services)
       Timer2(services.timers, true, kDesignTimerInterval),
       services_(services),
       warnings_(services.clock, services.notices, CountdownWindow, CountdownLabel),
+      awake_(services.awake),
       controls_{&Label1,  &Label2,  &Label3,  &Label4,  &Label5,       &Label6,       &Label7,       &Label8,
                 &Label22, &Label23, &Label19, &Label20, &Label25,      &RadioGroup1,  &RadioButton1, &RadioButton2,
                 &RadioGroup2, &DateTimePicker1, &Edit1, &Edit2, &Edit3, &Panel1, &Label9, &Label10, &Label11,
@@ -138,12 +139,11 @@ void TForm2::Button1Click(TObject&) {
 
 void TForm2::ShowArmedHint() {
     const std::optional<Action> action = ChosenAction();
-    if (!period_.Running() || !action) {
-        TrayIcon1.SetHint(std::string(kProgramName));
-        return;
-    }
-    TrayIcon1.SetHint(std::string(kProgramName) + "\n" + std::string(ActionName(*action)) + " at " +
-                      services_.clock.ShortTimeText(ActionInstant()));
+    const std::string coming = period_.Running() && action ? std::string(ActionName(*action)) + " at " +
+                                                                 services_.clock.ShortTimeText(ActionInstant())
+                                                           : std::string();
+    TrayIcon1.SetHint(coming.empty() ? std::string(kProgramName) : std::string(kProgramName) + "\n" + coming);
+    awake_.Follow(coming);
 }
 
 // A chosen time comes at its instant; a delay when its period ends,

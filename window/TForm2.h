@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "KeepAwake.h"
 #include "RunningPeriod.h"
 #include "Services.h"
 #include "Texts.h"
@@ -26,6 +27,7 @@ struct TForm2Services {
     IWindowHost& window;
     ISystemExit& power;
     INotices& notices;
+    IKeepAwake& awake;
 };
 
 // The main window: its controls as the handlers see them, and the handlers.
@@ -148,7 +150,8 @@ private:
     std::optional<Action> ChosenAction() const;
     void ArmTimer1(Interval interval, RunningPeriod::Kind kind);
     void FollowWallClock();
-    // The tray hint says what comes when while armed.
+    // While armed, the tray hint says what comes when, and the computer is
+    // kept from idle sleep for it.
     void ShowArmedHint();
     void ShowTimeLeft();
     void ShowNewPeriod();
@@ -169,6 +172,7 @@ private:
     TForm2Services services_;
     RunningPeriod period_{Timer1, Timer2};
     Warnings warnings_;
+    KeepAwake awake_;
     // While a chosen date and time is armed.
     std::optional<WallClockDeadline> deadline_;
     bool closed_ = false;

@@ -3,6 +3,7 @@
 #include "CountdownWindow.h"
 #include "DesktopNotices.h"
 #include "Dialogs.h"
+#include "IdleSleepInhibitor.h"
 #include "MainWindow.h"
 #include "NativeSystemExit.h"
 #include "QtClock.h"
@@ -56,6 +57,7 @@ private:
     QtMessageDialog messages_;
     QtErrorReport errors_;
     power::NativeSystemExit power_;
+    IdleSleepInhibitor awake_;
     MainWindow window_;
     std::unique_ptr<CountdownWindow> countdown_;
     QIcon icon_;

@@ -69,6 +69,23 @@ public:
     std::function<void()> whenShown;
 };
 
+// The system's idle sleep, held off and allowed: what is held now, and
+// every call in order.
+class RecordingKeepAwake final : public IKeepAwake {
+public:
+    void HoldOffIdleSleep(std::string_view reason) override {
+        calls.push_back("hold " + std::string(reason));
+        ++holds;
+    }
+    void AllowIdleSleep() override {
+        calls.push_back("allow");
+        --holds;
+    }
+    bool Held() const { return holds > 0; }
+    std::vector<std::string> calls;
+    int holds = 0; // more than one is a hold taken twice
+};
+
 // A window with every outside service faked, in virtual time.
 struct FormFixture {
     explicit FormFixture(Moment start);
@@ -80,6 +97,7 @@ struct FormFixture {
     FakeWindowHost host;
     RecordingSystemExit power;
     RecordingNotices notices;
+    RecordingKeepAwake awake;
     std::unique_ptr<TForm2> form;
 };
 

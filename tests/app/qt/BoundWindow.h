@@ -36,6 +36,7 @@ struct BoundWindow {
     qt::QtErrorReport realErrors;
     RecordingSystemExit power;
     RecordingNotices notices;
+    RecordingKeepAwake awake;
     qt::MainWindow window;
     qt::CountdownWindow countdown;
     std::unique_ptr<TForm2> form;
