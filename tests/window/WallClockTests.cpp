@@ -18,11 +18,10 @@ using testing::VirtualTime;
 using testing::VirtualZone;
 using testing::ZoneCase;
 using testing::ZoneCases;
+using testing::kHour;
+using testing::kMinute;
+using testing::kSecond;
 using TimerClock = VirtualTime::TimerClock;
-
-constexpr std::int64_t kSecond = 1'000;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
 
 // A local date and time, counted as if UTC.
 std::int64_t Wall(int year, int month, int day, int hour, int minute) {
@@ -39,16 +38,6 @@ struct ZonedWindow : User {
         : User{run}, run(VirtualTime::At(Local(startWall), std::move(zone), clock)) {}
     ZonedWindow(const ZonedWindow&) = delete;
     ZonedWindow& operator=(const ZonedWindow&) = delete;
-
-    std::size_t Requests() const { return run.power.requests.size(); }
-    const std::string& TimeLeftText() { return form().Label23.Caption(); }
-    // The action fires exactly ms from now, not a millisecond before.
-    void ExpectFiresIn(std::int64_t ms) {
-        run.time.Advance(ms - 1);
-        EXPECT_EQ(Requests(), 0u) << "fired early";
-        run.time.Advance(1);
-        EXPECT_EQ(Requests(), 1u) << "not fired on time";
-    }
 
     FormFixture run;
 };

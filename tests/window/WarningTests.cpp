@@ -15,11 +15,10 @@ namespace {
 
 using testing::FormFixture;
 using testing::User;
+using testing::kHour;
+using testing::kMinute;
+using testing::kSecond;
 using testing::VirtualTime;
-
-constexpr std::int64_t kSecond = 1'000;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
 
 // 1 June 2024 at h:m UTC.
 Moment OnTheDay(int h, int m) {
@@ -43,16 +42,8 @@ struct WarnedWindow : User {
         Activate();
     }
     std::int64_t RealLeft() { return deadline - run.time.UtcNow(); }
-    std::size_t Requests() { return run.power.requests.size(); }
-    const std::string& Status() { return form().Label20.Caption(); }
-    const std::string& TimeLeft() { return form().Label23.Caption(); }
     // Runs to the deadline, checking that nothing comes a millisecond before.
-    void ExpectActionAtDeadline() {
-        run.time.Advance(RealLeft() - 1);
-        EXPECT_EQ(Requests(), 0u) << "acted early";
-        run.time.Advance(1);
-        EXPECT_EQ(Requests(), 1u) << "not acted on time";
-    }
+    void ExpectActionAtDeadline() { ExpectFiresIn(RealLeft()); }
 
     FormFixture run;
     Instant deadline = 0;
@@ -167,7 +158,7 @@ TEST(Warnings, CancelDisarmsAndTheProgramGoesOn) {
         Give(w, c.answer);
         EXPECT_FALSE(w.form().Timer1.Enabled());
         EXPECT_EQ(w.Status(), "Not Active");
-        EXPECT_EQ(w.TimeLeft(), "Not Selected");
+        EXPECT_EQ(w.TimeLeftText(), "Not Selected");
         EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon");
         EXPECT_FALSE(w.form().CountdownWindow.Visible());
         EXPECT_EQ(w.run.notices.withdrawals, 1);
@@ -211,7 +202,7 @@ TEST(Warnings, PostponeMovesTheMomentTenMinutesAndTheWarningsFollow) {
         const std::size_t noticesBefore = w.run.notices.shown.size();
         Give(w, c.answer);
         w.deadline += 10 * kMinute;
-        EXPECT_EQ(w.TimeLeft(), FormatTimeLeft(SplitTimeLeft(c.at + 10 * kMinute)));
+        EXPECT_EQ(w.TimeLeftText(), FormatTimeLeft(SplitTimeLeft(c.at + 10 * kMinute)));
         EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon\nShutdown at 13:40");
         EXPECT_FALSE(w.form().CountdownWindow.Visible());
         EXPECT_EQ(w.run.notices.withdrawals, 1);
@@ -245,12 +236,12 @@ TEST(Warnings, APostponePastTheLongestWaitIsRefusedAndChangesNothing) {
     w.ArmDelay(1193 * kHour + 2 * kMinute + 47 * kSecond);
     w.run.time.Advance(5 * kSecond);
     const Interval interval = w.form().Timer1.GetInterval();
-    const std::string left = w.TimeLeft();
+    const std::string left = w.TimeLeftText();
     Give(w, Answer::PostponeNotice);
     ASSERT_EQ(w.run.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.run.dialogs.messages[0], kPostponeTooFar);
     EXPECT_EQ(w.form().Timer1.GetInterval(), interval);
-    EXPECT_EQ(w.TimeLeft(), left);
+    EXPECT_EQ(w.TimeLeftText(), left);
     EXPECT_EQ(w.run.notices.withdrawals, 0);
     EXPECT_EQ(w.form().Timer1.Elapsed(), 5'000u) << "the running period goes on";
 }
@@ -262,7 +253,7 @@ TEST(Warnings, AnAnswerAfterTheActionWasCancelledDoesNothing) {
     Give(w, Answer::PostponeNotice);
     Give(w, Answer::CancelNotice);
     EXPECT_FALSE(w.form().Timer1.Enabled());
-    EXPECT_EQ(w.TimeLeft(), "Not Selected");
+    EXPECT_EQ(w.TimeLeftText(), "Not Selected");
     EXPECT_TRUE(w.run.dialogs.messages.empty());
 }
 

@@ -20,7 +20,7 @@ namespace {
 using testing::FormFixture;
 
 constexpr double kDay = 39360.0; // 5 October 2007
-constexpr std::int64_t kSecond = 1'000;
+using testing::kSecond;
 
 using testing::At;
 
@@ -30,17 +30,7 @@ class Window : public ::testing::Test, protected User {
 protected:
     Window() : User{fixture_}, fixture_(At(kDay + 100, 12, 0, 0, 250)) {}
 
-    const std::string& Status() { return form().Label20.Caption(); }
-    const std::string& TimeLeftText() { return form().Label23.Caption(); }
     bool Armed() { return form().Timer1.Enabled(); }
-    std::size_t Requests() const { return fx.power.requests.size(); }
-    // The action fires exactly ms from now, not a millisecond before.
-    void ExpectFiresIn(std::int64_t ms) {
-        fx.time.Advance(ms - 1);
-        EXPECT_EQ(Requests(), 0u) << "fired early";
-        fx.time.Advance(1);
-        EXPECT_EQ(Requests(), 1u) << "not fired on time";
-    }
 
 private:
     FormFixture fixture_;
