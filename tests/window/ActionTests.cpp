@@ -5,23 +5,50 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vesperon {
 namespace {
 
+using testing::FormFixture;
 using testing::kSecond;
+using testing::User;
 using testing::Window;
 
-TEST_F(Window, RestartAsksForARebootNeverAPowerOff) {
-    form().Input(form().RadioButton2, user::Check{});
-    EXPECT_FALSE(form().RadioButton1.Checked());
-    SetDelay("0", "0", "3");
-    Activate();
-    fx.time.Advance(3 * kSecond);
-    EXPECT_EQ(fx.power.requests, std::vector<ExitFlags>{kRestartFlags});
-    EXPECT_EQ(fx.host.closes, 1);
+// The request carries the flags the system must receive, written here as
+// the numbers themselves: ExitWindowsEx's EWX_POWEROFF | EWX_FORCE (0x0C)
+// and EWX_REBOOT | EWX_FORCE (0x06), which the Linux binding maps to
+// logind's PowerOff and Reboot.
+TEST_F(Window, EachActionAsksTheSystemForItsOwnExit) {
+    struct Case {
+        const char* what;
+        std::vector<TRadioButton TForm2::*> checked; // in the order the user checks them
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {"restart", {&TForm2::RadioButton2}, 0x06},
+        {"shut down, chosen again after restart", {&TForm2::RadioButton2, &TForm2::RadioButton1}, 0x0C},
+        {"shut down, as the window starts", {}, 0x0C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormFixture run(fx.time.LocalNow());
+        User user{run};
+        TForm2& f = user.form();
+        for (TRadioButton TForm2::*button : c.checked) {
+            f.Input(f.*button, user::Check{});
+            TRadioButton& other = button == &TForm2::RadioButton1 ? f.RadioButton2 : f.RadioButton1;
+            EXPECT_FALSE(other.Checked());
+        }
+        user.SetDelay("0", "0", "3");
+        user.Activate();
+        run.time.Advance(3 * kSecond);
+        ASSERT_EQ(run.power.requests.size(), 1u);
+        EXPECT_EQ(run.power.requests[0].value, c.flags);
+        EXPECT_EQ(run.host.closes, 1);
+    }
 }
 
 TEST_F(Window, ClosingWhileArmedMakesNoRequest) {

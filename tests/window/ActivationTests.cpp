@@ -63,7 +63,7 @@ TEST_F(Window, SetDelayArmsTheExactIntervalAndFiresOnceWhenItEnds) {
         EXPECT_TRUE(run.power.requests.empty()) << "fired early";
         run.time.Advance(1);
         ASSERT_EQ(run.power.requests.size(), 1u) << "not fired on time";
-        EXPECT_EQ(run.power.requests[0], kShutdownFlags);
+        EXPECT_EQ(run.power.requests[0].value, 0x0Cu) << "EWX_POWEROFF | EWX_FORCE";
         EXPECT_EQ(run.host.closes, 1);
         run.time.Advance(static_cast<std::int64_t>(c.interval) * 2);
         EXPECT_EQ(run.power.requests.size(), 1u);

@@ -106,7 +106,8 @@ TEST(Warnings, TheyNameTheActionAndItsMomentAndTheCountdownCounts) {
     EXPECT_EQ(w.form().CountdownLabel.Caption(), "The computer will shut down in 0:0:58.");
     EXPECT_EQ(w.run.notices.withdrawals, 0) << "the last notice stays until the action";
     w.ExpectActionAtDeadline();
-    EXPECT_EQ(w.run.power.requests.front(), kShutdownFlags);
+    ASSERT_EQ(w.Requests(), 1u);
+    EXPECT_EQ(w.run.power.requests[0].value, 0x0Cu) << "shut down, as chosen last";
 }
 
 TEST(Warnings, NoticesOfferTheCountdownsTwoAnswers) {
