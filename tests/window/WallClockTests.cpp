@@ -207,9 +207,13 @@ TEST(WallClock, ActivatingSetTimeAlwaysStartsANewPeriod) {
     w.SetDelay("1", "0", "0");
     w.Activate();
     w.run.time.Advance(30 * kMinute);
+    ASSERT_EQ(w.form().Label25.Caption(), "1800");
     w.PickMoment(Local(Wall(2024, 6, 1, 9, 30)));
     w.Activate();
     EXPECT_EQ(w.form().Timer1.GetInterval(), Interval{kHour});
+    // At once, before a display tick looks at the wall clock again.
+    EXPECT_EQ(w.form().Timer1.Elapsed(), 0u);
+    EXPECT_EQ(w.form().Label25.Caption(), "0") << "the seconds passed start over";
     w.run.time.Advance(kSecond);
     EXPECT_EQ(w.TimeLeftText(), "0:59:59");
     w.ExpectFiresIn(kHour - kSecond);
