@@ -23,7 +23,7 @@ TEST_F(Window, HoursFieldTakesOnlyDigitsAndBackspace) {
         fx.dialogs.messages.clear();
         const char16_t after = Type(c.key);
         EXPECT_EQ(after, c.passes ? c.key : 0) << static_cast<int>(c.key);
-        EXPECT_EQ(fx.dialogs.messages.size(), c.passes ? 0u : 1u) << static_cast<int>(c.key);
+        ASSERT_EQ(fx.dialogs.messages.size(), c.passes ? 0u : 1u) << static_cast<int>(c.key);
         if (!c.passes) {
             EXPECT_EQ(fx.dialogs.messages[0], "Only AlphaNumerical input!");
         }

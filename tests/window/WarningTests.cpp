@@ -75,6 +75,8 @@ TEST(Warnings, EachPeriodGetsItsNoticesAndCountdownOnceAndOnTime) {
         w.ExpectActionAtDeadline();
 
         ASSERT_EQ(w.noticeLeft.size(), c.notices.size());
+        ASSERT_EQ(w.run.notices.shown.size(), c.notices.size());
+        ASSERT_EQ(c.critical.size(), c.notices.size());
         for (std::size_t i = 0; i < c.notices.size(); ++i) {
             // A notice comes within the display's second after its mark.
             EXPECT_LE(w.noticeLeft[i], c.notices[i]);
