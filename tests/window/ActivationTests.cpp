@@ -152,15 +152,17 @@ TEST_F(Window, ReactivatingWithTheSameDelayLeavesThePeriodAlone) {
 
 TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
     const Moment now = fx.time.LocalNow();
+    ASSERT_DOUBLE_EQ(now, At(kDay + 100, 12, 0, 0, 250));
     struct Case {
         const char* what;
-        Moment target;
-        std::int64_t ms;
+        Moment target;  // as picked
+        Moment chosen;  // the second it names
+        std::int64_t ms; // from the second now is in
     };
     const Case cases[] = {
-        {"in an hour", now + 1.0 / 24, 3'600'000},
-        {"tomorrow", now + 1, 86'400'000},
-        {"in 49 days 17:02:47", TruncateToSecond(now) + 49 + (17 * 3600 + 2 * 60 + 47) / 86'400.0, 4'294'967'000},
+        {"in an hour", At(kDay + 100, 13, 0, 0, 250), At(kDay + 100, 13, 0, 0), 3'600'000},
+        {"tomorrow", At(kDay + 101, 12, 0, 0, 250), At(kDay + 101, 12, 0, 0), 86'400'000},
+        {"in 49 days 17:02:47", At(kDay + 150, 5, 2, 47), At(kDay + 150, 5, 2, 47), 4'294'967'000},
     };
     for (const auto& c : cases) {
         FormFixture run(now);
@@ -174,9 +176,9 @@ TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
         EXPECT_EQ(f.Label20.Caption(), "Time Active");
         // The real distance, to the millisecond, from now to the chosen
         // second (now is a quarter of a second past one).
-        EXPECT_NEAR(static_cast<double>(f.Timer1.GetInterval()), static_cast<double>(c.ms - 250), 1.0);
+        EXPECT_EQ(f.Timer1.GetInterval(), static_cast<Interval>(c.ms - 250));
         // The time picker now holds the chosen date and time together.
-        EXPECT_DOUBLE_EQ(TruncateToSecond(f.DateTimePicker1.DateTime()), TruncateToSecond(c.target));
+        EXPECT_DOUBLE_EQ(TruncateToSecond(f.DateTimePicker1.DateTime()), c.chosen);
         run.time.Advance(static_cast<std::int64_t>(f.Timer1.GetInterval()));
         EXPECT_EQ(run.power.requests.size(), 1u);
     }

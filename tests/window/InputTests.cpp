@@ -61,7 +61,7 @@ TEST_F(Window, APickedValueIsShownAsTheModelTookIt) {
     EXPECT_EQ(fx.dialogs.errors[0], "You must be in ShowCheckbox mode to set to this date.");
 
     form().Input(date, user::PickValue{At(kDay + 120, 3, 0, 0)});
-    EXPECT_DOUBLE_EQ(date.DateTime(), WithDateOf(kDay + 120, before));
+    EXPECT_DOUBLE_EQ(date.DateTime(), kDay + 120) << "the date picked, at the midnight it had";
     EXPECT_EQ(told, 2);
 }
 

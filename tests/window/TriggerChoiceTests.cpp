@@ -2,17 +2,15 @@
 // what choosing Set Time or Set Delay shows and fills.
 #include "Window.h"
 
-#include "TimeArithmetic.h"
-
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace vesperon {
 namespace {
 
+using testing::At;
 using testing::DelayGroup;
 using testing::ExpectShown;
+using testing::kDay;
 using testing::kSecond;
 using testing::TimeGroup;
 using testing::Window;
@@ -36,15 +34,15 @@ TEST_F(Window, StartsIdleWithNothingChosen) {
 }
 
 TEST_F(Window, ChoosingSetTimeShowsTheTimeGroupAndFillsThePickersWithNow) {
-    const Moment now = fx.time.LocalNow();
+    ASSERT_DOUBLE_EQ(fx.time.LocalNow(), At(kDay + 100, 12, 0, 0, 250));
     ChooseTrigger(0);
     ExpectShown(TimeGroup(form()), true);
     ExpectShown(DelayGroup(form()), false);
     // The time picker keeps its date and takes the time of day, cut to the
     // second; the date picker keeps its time of day and takes today's date.
-    EXPECT_DOUBLE_EQ(form().DateTimePicker1.DateTime(), WithDateOf(TForm2::kPickerDesignValue, TruncateToSecond(now)));
-    EXPECT_DOUBLE_EQ(form().DateTimePicker2.DateTime(),
-                     WithDateOf(static_cast<double>(DayNumberOf(now)), TForm2::kPickerDesignValue));
+    // Both were designed at 5 October 2007 20:04:48.474.
+    EXPECT_DOUBLE_EQ(form().DateTimePicker1.DateTime(), At(kDay, 12, 0, 0));
+    EXPECT_DOUBLE_EQ(form().DateTimePicker2.DateTime(), At(kDay + 100, 20, 4, 48, 474));
 }
 
 TEST_F(Window, SwitchingTriggersMovesBetweenGroupsAndRefillsThePickers) {
@@ -58,8 +56,7 @@ TEST_F(Window, SwitchingTriggersMovesBetweenGroupsAndRefillsThePickers) {
     ChooseTrigger(0);
     ExpectShown(TimeGroup(form()), true);
     ExpectShown(DelayGroup(form()), false);
-    EXPECT_DOUBLE_EQ(form().DateTimePicker1.DateTime() - std::trunc(form().DateTimePicker1.DateTime()),
-                     TruncateToSecond(fx.time.LocalNow()) - std::trunc(fx.time.LocalNow()));
+    EXPECT_DOUBLE_EQ(form().DateTimePicker1.DateTime(), At(kDay, 15, 0, 0)) << "now, three hours on, to the second";
     EXPECT_EQ(form().Edit2.Text(), "17");
 }
 

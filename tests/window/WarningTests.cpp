@@ -184,12 +184,13 @@ TEST(Warnings, PostponeMovesTheMomentTenMinutesAndTheWarningsFollow) {
         Answer answer;
         std::int64_t at;
         bool setTime; // 13:30 chosen, or a delay of 30 minutes
+        const char* shownAfter; // the time left, ten minutes more
     };
     const Case cases[] = {
-        {"countdown's Postpone, a delay", Answer::PostponeButton, 30 * kSecond, false},
-        {"countdown's Postpone, a chosen time", Answer::PostponeButton, 30 * kSecond, true},
-        {"the one-minute notice's Postpone", Answer::PostponeNotice, 45 * kSecond, false},
-        {"the ten-minute notice's Postpone", Answer::PostponeNotice, 8 * kMinute, true},
+        {"countdown's Postpone, a delay", Answer::PostponeButton, 30 * kSecond, false, "0:10:30"},
+        {"countdown's Postpone, a chosen time", Answer::PostponeButton, 30 * kSecond, true, "0:10:30"},
+        {"the one-minute notice's Postpone", Answer::PostponeNotice, 45 * kSecond, false, "0:10:45"},
+        {"the ten-minute notice's Postpone", Answer::PostponeNotice, 8 * kMinute, true, "0:18:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +206,7 @@ TEST(Warnings, PostponeMovesTheMomentTenMinutesAndTheWarningsFollow) {
         const std::size_t noticesBefore = w.run.notices.shown.size();
         Give(w, c.answer);
         w.deadline += 10 * kMinute;
-        EXPECT_EQ(w.TimeLeftText(), FormatTimeLeft(SplitTimeLeft(c.at + 10 * kMinute)));
+        EXPECT_EQ(w.TimeLeftText(), c.shownAfter);
         EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon\nShutdown at 13:40");
         EXPECT_FALSE(w.form().CountdownWindow.Visible());
         EXPECT_EQ(w.run.notices.withdrawals, 1);
