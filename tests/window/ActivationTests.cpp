@@ -152,7 +152,7 @@ TEST_F(Window, ReactivatingWithTheSameDelayLeavesThePeriodAlone) {
 
 TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
     const Moment now = fx.time.LocalNow();
-    ASSERT_DOUBLE_EQ(now, At(kDay + 100, 12, 0, 0, 250));
+    ASSERT_DOUBLE_EQ(now, At(kDay + 100, 12, 0, 0, 750));
     struct Case {
         const char* what;
         Moment target;  // as picked
@@ -160,9 +160,9 @@ TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
         std::int64_t ms; // from the second now is in
     };
     const Case cases[] = {
-        {"in an hour", At(kDay + 100, 13, 0, 0, 250), At(kDay + 100, 13, 0, 0), 3'600'000},
-        {"tomorrow", At(kDay + 101, 12, 0, 0, 250), At(kDay + 101, 12, 0, 0), 86'400'000},
-        {"in 49 days 17:02:47", At(kDay + 150, 5, 2, 47), At(kDay + 150, 5, 2, 47), 4'294'967'000},
+        {"in an hour", At(kDay + 100, 13, 0, 0, 750), At(kDay + 100, 13, 0, 0), 3'600'000},
+        {"tomorrow", At(kDay + 101, 12, 0, 0, 750), At(kDay + 101, 12, 0, 0), 86'400'000},
+        {"in 49 days 17:02:47", At(kDay + 150, 5, 2, 47, 750), At(kDay + 150, 5, 2, 47), 4'294'967'000},
     };
     for (const auto& c : cases) {
         FormFixture run(now);
@@ -175,8 +175,8 @@ TEST_F(Window, SetTimeArmsTheDistanceToTheChosenMoment) {
 
         EXPECT_EQ(f.Label20.Caption(), "Time Active");
         // The real distance, to the millisecond, from now to the chosen
-        // second (now is a quarter of a second past one).
-        EXPECT_EQ(f.Timer1.GetInterval(), static_cast<Interval>(c.ms - 250));
+        // second (now is three quarters of a second past one).
+        EXPECT_EQ(f.Timer1.GetInterval(), static_cast<Interval>(c.ms - 750));
         // The time picker now holds the chosen date and time together.
         EXPECT_DOUBLE_EQ(TruncateToSecond(f.DateTimePicker1.DateTime()), c.chosen);
         run.time.Advance(static_cast<std::int64_t>(f.Timer1.GetInterval()));

@@ -34,7 +34,7 @@ TEST_F(Window, StartsIdleWithNothingChosen) {
 }
 
 TEST_F(Window, ChoosingSetTimeShowsTheTimeGroupAndFillsThePickersWithNow) {
-    ASSERT_DOUBLE_EQ(fx.time.LocalNow(), At(kDay + 100, 12, 0, 0, 250));
+    ASSERT_DOUBLE_EQ(fx.time.LocalNow(), At(kDay + 100, 12, 0, 0, 750));
     ChooseTrigger(0);
     ExpectShown(TimeGroup(form()), true);
     ExpectShown(DelayGroup(form()), false);

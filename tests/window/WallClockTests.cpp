@@ -50,8 +50,10 @@ std::int64_t EveningBefore(std::int64_t wall) {
 TEST(WallClock, SetTimeFiresAtTheInstantTheZoneGivesTheChosenTime) {
     for (const ZoneCase& c : ZoneCases()) {
         SCOPED_TRACE(c.what);
-        ZonedWindow w(EveningBefore(c.localWall), c.zone());
-        w.PickMoment(Local(c.localWall));
+        // Started and picked three quarters of a second past the second:
+        // the chosen second is the one picked, not the next.
+        ZonedWindow w(EveningBefore(c.localWall) + 750, c.zone());
+        w.PickMoment(Local(c.localWall + 750));
         w.Activate();
         if (c.expected.kind == LocalInstant::Kind::Skipped) {
             ASSERT_EQ(w.run.dialogs.errors.size(), 1u);

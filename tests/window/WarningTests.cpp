@@ -20,15 +20,17 @@ using testing::kMinute;
 using testing::kSecond;
 using testing::VirtualTime;
 
-// 1 June 2024 at h:m UTC.
-Moment OnTheDay(int h, int m) {
-    return MomentOfLocalWallMs(testing::UtcInstant(2024, 6, 1, h, m));
+// 1 June 2024 at h:m:s.ms UTC.
+Moment OnTheDay(int h, int m, int s = 0, int ms = 0) {
+    return MomentOfLocalWallMs(testing::UtcInstant(2024, 6, 1, h, m) + s * kSecond + ms);
 }
 
 // A window whose warnings are recorded with the real time left when each
 // came.
 struct WarnedWindow : User {
-    WarnedWindow() : User{run}, run(OnTheDay(13, 0)) {
+    // Three quarters of a second past 13:00: past the half, so a second
+    // rounded where it should be cut shows.
+    WarnedWindow() : User{run}, run(OnTheDay(13, 0, 0, 750)) {
         run.notices.whenShown = [this] { noticeLeft.push_back(RealLeft()); };
         form().CountdownWindow.SetChangedObserver([this] {
             if (form().CountdownWindow.Visible()) countdownLeft.push_back(RealLeft());
@@ -196,8 +198,8 @@ TEST(Warnings, PostponeMovesTheMomentTenMinutesAndTheWarningsFollow) {
         SCOPED_TRACE(c.what);
         WarnedWindow w;
         if (c.setTime) {
-            w.deadline = w.run.time.UtcNow() + 30 * kMinute;
-            w.PickMoment(OnTheDay(13, 30));
+            w.deadline = testing::UtcInstant(2024, 6, 1, 13, 30);
+            w.PickMoment(OnTheDay(13, 30, 0, 750)); // 13:30:00 chosen
             w.Activate();
         } else {
             w.ArmDelay(30 * kMinute);
@@ -287,8 +289,8 @@ TEST(Warnings, AClockChangeKeepsTheWarningsGivenAndGivesTheOnesItSkips) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WarnedWindow w;
-        w.deadline = w.run.time.UtcNow() + kHour;
-        w.PickMoment(OnTheDay(14, 0));
+        w.deadline = testing::UtcInstant(2024, 6, 1, 14);
+        w.PickMoment(OnTheDay(14, 0, 0, 750)); // 14:00:00 chosen
         w.Activate();
         w.run.time.Advance(w.RealLeft() - c.at);
         // The chosen moment stays on the wall clock; its real distance changes.

@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window at noon on a day in 2008, with every outside service
-// faked, as the user sees it.
+// The main window, with every outside service faked, as the user sees it.
+// It starts three quarters of a second past noon on a day in 2008: past
+// the half, so a second rounded where it should be cut shows.
 #include "Fakes.h"
 #include "Moments.h"
 #include "TForm2.h"
@@ -17,7 +18,7 @@ inline constexpr double kDay = 39360.0; // 5 October 2007
 
 class Window : public ::testing::Test, protected User {
 protected:
-    Window() : User{fixture_}, fixture_(At(kDay + 100, 12, 0, 0, 250)) {}
+    Window() : User{fixture_}, fixture_(At(kDay + 100, 12, 0, 0, 750)) {}
 
     bool Armed() { return form().Timer1.Enabled(); }
 
