@@ -1,9 +1,11 @@
 // Activate: what each trigger arms, what it refuses, and what activating
 // again does to the running period.
 #include "Window.h"
+#include "WindowState.h"
 
 #include "TimeArithmetic.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,20 +14,112 @@
 namespace vesperon {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using testing::At;
+using testing::ChangesBetween;
 using testing::FormFixture;
 using testing::kDay;
+using testing::kMinute;
 using testing::kSecond;
 using testing::User;
+using testing::WhatTheWindowShows;
 using testing::Window;
 
+// Nothing that says an action is coming may show when none is armed.
+void ExpectNothingAnnounced(FormFixture& run) {
+    EXPECT_FALSE(run.form->CountdownWindow.Visible());
+    EXPECT_TRUE(run.notices.shown.empty());
+    EXPECT_EQ(run.notices.withdrawals, 0);
+    EXPECT_EQ(run.form->TrayIcon1.Hint(), "Vesperon");
+    EXPECT_TRUE(run.power.requests.empty());
+    EXPECT_EQ(run.host.closes, 0);
+}
+
 TEST_F(Window, ActivateBeforeATriggerChangesNothing) {
-    Activate();
-    fx.time.Advance(10 * kSecond);
-    EXPECT_FALSE(Armed());
-    EXPECT_EQ(Status(), "Not Active");
-    EXPECT_EQ(TimeLeftText(), "Not Selected");
-    EXPECT_TRUE(fx.dialogs.errors.empty());
+    // Activate does nothing at all while neither Set Time nor Set Delay is
+    // chosen, whatever else the user did first.
+    struct Case {
+        const char* what;
+        void (*before)(TForm2&);
+    };
+    const Case cases[] = {
+        {"as the window starts", [](TForm2&) {}},
+        {"restart chosen and a delay typed",
+         [](TForm2& f) {
+             f.Input(f.RadioButton2, user::Check{});
+             f.Input(f.Edit3, user::EditText{"5"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormFixture run(fx.time.LocalNow());
+        User user{run};
+        TForm2& f = user.form();
+        c.before(f);
+        const std::vector<std::string> shown = WhatTheWindowShows(f);
+        const std::string countdown = f.CountdownLabel.Caption();
+
+        user.Activate();
+        EXPECT_THAT(ChangesBetween(shown, WhatTheWindowShows(f)), IsEmpty());
+        EXPECT_EQ(f.CountdownLabel.Caption(), countdown);
+        ExpectNothingAnnounced(run);
+
+        run.time.Advance(10 * kSecond);
+        EXPECT_FALSE(f.Timer1.Enabled());
+        EXPECT_EQ(user.Status(), "Not Active");
+        EXPECT_EQ(user.TimeLeftText(), "Not Selected");
+        EXPECT_TRUE(run.dialogs.errors.empty());
+
+        run.time.Advance(kMinute);
+        EXPECT_THAT(ChangesBetween(shown, WhatTheWindowShows(f)), IsEmpty()) << "a minute on";
+        ExpectNothingAnnounced(run);
+        EXPECT_TRUE(run.dialogs.messages.empty());
+        EXPECT_TRUE(run.host.shown);
+    }
+}
+
+TEST_F(Window, ARefusedActivationShowsNothing) {
+    using Changes = ::testing::Matcher<std::vector<std::string>>;
+    struct Case {
+        const char* what;
+        void (*before)(User&);
+        const char* report;
+        Changes changes;
+    };
+    const Case cases[] = {
+        {"a field that is no number", [](User& u) { u.SetDelay("x", "0", "30"); }, "'x' is not a valid integer value.",
+         IsEmpty()},
+        {"no timer to be had",
+         [](User& u) {
+             u.SetDelay("0", "0", "30");
+             u.fx.time.RefuseStarts(1);
+         },
+         "Not enough timers available.", IsEmpty()},
+        // Activate first puts the chosen date into the time picker, before
+        // it knows whether the moment can be armed.
+        {"a moment passed", [](User& u) { u.PickMoment(At(kDay + 100, 11, 59, 0)); },
+         "The chosen date and time has already passed.", ElementsAre(StartsWith("DateTimePicker1 "))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormFixture run(fx.time.LocalNow());
+        User user{run};
+        TForm2& f = user.form();
+        c.before(user);
+        const std::vector<std::string> shown = WhatTheWindowShows(f);
+
+        user.Activate();
+        ASSERT_EQ(run.dialogs.errors.size(), 1u);
+        EXPECT_EQ(run.dialogs.errors[0], c.report);
+        EXPECT_THAT(ChangesBetween(shown, WhatTheWindowShows(f)), c.changes);
+        ExpectNothingAnnounced(run);
+
+        run.time.Advance(kMinute);
+        EXPECT_THAT(ChangesBetween(shown, WhatTheWindowShows(f)), c.changes) << "a minute on";
+        ExpectNothingAnnounced(run);
+    }
 }
 
 // ---- Set Delay --------------------------------------------------------------
