@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace vesperon {
 namespace {
 
 using testing::FormFixture;
+using testing::kMinute;
 using testing::kSecond;
 using testing::User;
 using testing::Window;
@@ -48,6 +50,75 @@ TEST_F(Window, EachActionAsksTheSystemForItsOwnExit) {
         ASSERT_EQ(run.power.requests.size(), 1u);
         EXPECT_EQ(run.power.requests[0].value, c.flags);
         EXPECT_EQ(run.host.closes, 1);
+    }
+}
+
+// At the deadline the request is made first: hiding a window, changing
+// the tray's hint, taking back a notice or closing the main window may
+// each wait on the window system, the shell or a notification server, and
+// the action must not wait on them.
+TEST_F(Window, TheRequestComesBeforeAnythingThatCanWait) {
+    struct Case {
+        const char* what;
+        std::int64_t offTick; // Activate this long after a display tick
+        ExitOutcome outcome;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"on a display tick", 0, {true, {}}, {}},
+        {"between display ticks", 300, {true, {}}, {}},
+        {"refused", 300, {false, "The system refused to power off: Access denied"},
+         {"The system refused to power off: Access denied."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormFixture run(fx.time.LocalNow());
+        User user{run};
+        TForm2& f = user.form();
+        run.power.outcome = c.outcome;
+        run.time.Advance(c.offTick);
+        user.SetDelay("0", "5", "0");
+        user.Activate();
+        run.time.Advance(5 * kMinute - kSecond);
+        ASSERT_TRUE(f.CountdownWindow.Visible());
+        ASSERT_EQ(run.notices.shown.size(), 1u) << "the one-minute notice";
+
+        struct Seen {
+            bool timer1Enabled;
+            bool countdownShown;
+            std::string countdown;
+            std::string hint;
+            int withdrawals;
+            bool hostShown;
+            int closes;
+        };
+        std::optional<Seen> seen;
+        run.power.during = [&] {
+            seen = Seen{f.Timer1.Enabled(), f.CountdownWindow.Visible(), f.CountdownLabel.Caption(), f.TrayIcon1.Hint(),
+                        run.notices.withdrawals, run.host.shown, run.host.closes};
+        };
+        int closesWhileReportOpen = -1;
+        run.dialogs.whileOpen = [&] { closesWhileReportOpen = run.host.closes; };
+
+        user.ExpectFiresIn(kSecond);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_FALSE(seen->timer1Enabled) << "Timer1 could fire a second request";
+        EXPECT_TRUE(seen->countdownShown);
+        EXPECT_EQ(seen->countdown, "The computer will shut down in 0:0:1.");
+        EXPECT_EQ(seen->hint, "Vesperon\nShutdown at 12:05");
+        EXPECT_EQ(seen->withdrawals, 0);
+        EXPECT_TRUE(seen->hostShown);
+        EXPECT_EQ(seen->closes, 0);
+
+        EXPECT_EQ(run.dialogs.errors, c.reports);
+        if (!c.reports.empty()) {
+            EXPECT_EQ(closesWhileReportOpen, 0) << "the window closes once the refusal is read";
+        }
+        EXPECT_FALSE(f.CountdownWindow.Visible());
+        EXPECT_EQ(f.TrayIcon1.Hint(), "Vesperon");
+        EXPECT_EQ(run.host.closes, 1);
+        run.time.Advance(kMinute);
+        EXPECT_EQ(user.Requests(), 1u);
     }
 }
 
