@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesperon::power {
@@ -25,8 +26,11 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using test::MockLogind;
 
-constexpr std::uint32_t kShutdown = kEwxPowerOff | kEwxForce;
-constexpr std::uint32_t kRestart = kEwxReboot | kEwxForce;
+// The window's two requests as the numbers themselves (ExitWindowsEx's
+// EWX_POWEROFF | EWX_FORCE and EWX_REBOOT | EWX_FORCE), not as the program
+// names them: a name given the wrong value must not go unseen here.
+constexpr std::uint32_t kShutdown = 0x0C;
+constexpr std::uint32_t kRestart = 0x06;
 
 ExitOutcome Request(std::uint32_t flags) {
     NativeSystemExit system;
@@ -95,22 +99,38 @@ struct ActionCase {
 };
 
 TEST_F(LogindBinding, EachActionIsExactlyOneNonInteractiveRequest) {
-    const ActionCase cases[] = {
-        {kShutdown, "PowerOff(false)"},
-        {kRestart, "Reboot(false)"},
+    // Each order, so neither action is only ever seen after the other: the
+    // first order asks for a restart before anything else.
+    const std::vector<ActionCase> orders[] = {
+        {{0x06, "Reboot(false)"}, {0x0C, "PowerOff(false)"}},
+        {{0x0C, "PowerOff(false)"}, {0x06, "Reboot(false)"}},
     };
-    for (const auto& c : cases) {
+    for (const auto& order : orders) {
+        for (const auto& c : order) {
+            mock.ClearCalls();
+            const ExitOutcome result = Request(c.flags);
+            EXPECT_TRUE(result.accepted) << c.expectedCall << ": " << result.reason;
+            EXPECT_EQ(result.reason, "") << c.expectedCall;
+            EXPECT_EQ(mock.Calls(), std::vector<std::string>{c.expectedCall});
+        }
+    }
+}
+
+TEST_F(LogindBinding, TheWindowsRequestsAreTheSystemsFlags) {
+    // What the window sends is what this binding maps: the names the
+    // program gives its two requests have the numbers the system knows.
+    const std::pair<ExitFlags, const char*> cases[] = {{kRestartFlags, "Reboot(false)"}, {kShutdownFlags, "PowerOff(false)"}};
+    for (const auto& [flags, call] : cases) {
         mock.ClearCalls();
-        const ExitOutcome result = Request(c.flags);
-        EXPECT_TRUE(result.accepted) << c.expectedCall << ": " << result.reason;
-        EXPECT_EQ(result.reason, "") << c.expectedCall;
-        EXPECT_EQ(mock.Calls(), std::vector<std::string>{c.expectedCall});
+        NativeSystemExit system;
+        EXPECT_TRUE(system.RequestSystemExit(flags).accepted) << call;
+        EXPECT_EQ(mock.Calls(), std::vector<std::string>{call});
     }
 }
 
 TEST_F(LogindBinding, OtherFlagsAreRefusedWithoutAskingTheSystem) {
-    const std::uint32_t cases[] = {0x00, kEwxPowerOff, kEwxReboot, kEwxForce, 0x01, 0x05,
-                                   kEwxPowerOff | kEwxReboot | kEwxForce, kShutdown | 0x10, 0x8000000C};
+    // Power off, reboot or force alone; all three; shut down with another bit.
+    const std::uint32_t cases[] = {0x00, 0x08, 0x02, 0x04, 0x01, 0x05, 0x0E, 0x1C, 0x8000000C};
     for (const std::uint32_t flags : cases) {
         const ExitOutcome result = Request(flags);
         EXPECT_FALSE(result.accepted) << flags;

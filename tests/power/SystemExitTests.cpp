@@ -1,5 +1,6 @@
 // The exit request over a recording fake of the system services: which
 // services are called, in which order, with which arguments.
+#include "Services.h"
 #include "SystemExit.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesperon::power {
@@ -122,6 +124,21 @@ TEST(RequestSystemExit, EnablesThePrivilegeWhereThereIsOneThenAsksOnce) {
         system.privilegeFound = c.privilegeFound;
         RequestSystemExit(c.flags, system);
         EXPECT_EQ(system.calls, c.expected) << c.what;
+    }
+}
+
+// The window's two requests, as Windows must receive them: the numbers
+// themselves, not the names the program gives them.
+TEST(RequestSystemExit, TheWindowsRequestsReachExitWindowsExAsTheSystemsFlags) {
+    const std::pair<ExitFlags, std::string> cases[] = {
+        {kRestartFlags, "ExitWindowsEx(0x06, 0)"}, // EWX_REBOOT | EWX_FORCE
+        {kShutdownFlags, "ExitWindowsEx(0x0C, 0)"}, // EWX_POWEROFF | EWX_FORCE
+    };
+    for (const auto& [flags, expected] : cases) {
+        RecordingSystemServices system;
+        RequestSystemExit(flags.value, system);
+        ASSERT_FALSE(system.calls.empty()) << expected;
+        EXPECT_EQ(system.calls.back(), expected);
     }
 }
 

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesperon::power {
@@ -46,21 +48,64 @@ void SetAttributesDirectly(HANDLE token, const LUID& luid, DWORD attributes) {
 TEST(Win32Binding, ARefusalSaysWhatWasAskedAndWhy) {
     struct Case {
         const char* what;
-        ExitFlags flags;
+        std::uint32_t flags; // as ExitWindowsEx received them
         DWORD code;
         const char* expected;
     };
     const Case cases[] = {
-        {"shutdown refused", kShutdownFlags, ERROR_ACCESS_DENIED, "The system refused to shut down: "},
-        {"restart refused", kRestartFlags, ERROR_ACCESS_DENIED, "The system refused to restart: "},
-        {"restart, code without words", kRestartFlags, 0xDEAD, "The system refused to restart (system error 57005)"},
+        {"shutdown refused", 0x0C, ERROR_ACCESS_DENIED, "The system refused to shut down: "},
+        {"restart refused", 0x06, ERROR_ACCESS_DENIED, "The system refused to restart: "},
+        {"restart, code without words", 0x06, 0xDEAD, "The system refused to restart (system error 57005)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = RefusalText(c.code, c.flags.value);
+        const std::string text = RefusalText(c.code, c.flags);
         EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
         EXPECT_EQ(text.find('\n'), std::string::npos) << text;
         EXPECT_NE(text.find("(system error " + std::to_string(c.code) + ")"), std::string::npos) << text;
+    }
+}
+
+// The real services, but with the exit request recorded instead of made.
+class RealServicesRecordingExit final : public SystemServices {
+public:
+    std::uint32_t PlatformId() override { return real_.PlatformId(); }
+    Handle GetCurrentProcess() override { return real_.GetCurrentProcess(); }
+    bool OpenProcessToken(Handle process, std::uint32_t desiredAccess, Handle& token) override {
+        return real_.OpenProcessToken(process, desiredAccess, token);
+    }
+    bool LookupPrivilegeValueA(const char* systemName, const char* name, Luid& luid) override {
+        return real_.LookupPrivilegeValueA(systemName, name, luid);
+    }
+    bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState, std::uint32_t bufferLength,
+                               void* previousState, std::uint32_t& returnLength) override {
+        return real_.AdjustTokenPrivileges(token, disableAll, newState, bufferLength, previousState, returnLength);
+    }
+    void CloseHandle(Handle handle) override { real_.CloseHandle(handle); }
+    bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override {
+        exitRequests.emplace_back(flags, reason);
+        return true;
+    }
+    std::string LastErrorText() override { return {}; }
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> exitRequests;
+
+private:
+    Win32SystemServices real_;
+};
+
+// The window's two requests reach ExitWindowsEx as the numbers Windows
+// knows, each on its own.
+TEST(Win32Binding, ExitWindowsExReceivesTheSystemsFlags) {
+    const std::pair<ExitFlags, std::uint32_t> cases[] = {
+        {kRestartFlags, 0x06}, // EWX_REBOOT | EWX_FORCE
+        {kShutdownFlags, 0x0C}, // EWX_POWEROFF | EWX_FORCE
+    };
+    for (const auto& [flags, expected] : cases) {
+        RealServicesRecordingExit system;
+        EXPECT_TRUE(RequestSystemExit(flags.value, system).accepted);
+        ASSERT_EQ(system.exitRequests.size(), 1u) << expected;
+        EXPECT_EQ(system.exitRequests[0], (std::pair<std::uint32_t, std::uint32_t>{expected, 0}));
     }
 }
 

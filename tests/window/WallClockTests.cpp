@@ -18,11 +18,10 @@ using testing::VirtualTime;
 using testing::VirtualZone;
 using testing::ZoneCase;
 using testing::ZoneCases;
+using testing::kHour;
+using testing::kMinute;
+using testing::kSecond;
 using TimerClock = VirtualTime::TimerClock;
-
-constexpr std::int64_t kSecond = 1'000;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
 
 // A local date and time, counted as if UTC.
 std::int64_t Wall(int year, int month, int day, int hour, int minute) {
@@ -40,16 +39,6 @@ struct ZonedWindow : User {
     ZonedWindow(const ZonedWindow&) = delete;
     ZonedWindow& operator=(const ZonedWindow&) = delete;
 
-    std::size_t Requests() const { return run.power.requests.size(); }
-    const std::string& TimeLeftText() { return form().Label23.Caption(); }
-    // The action fires exactly ms from now, not a millisecond before.
-    void ExpectFiresIn(std::int64_t ms) {
-        run.time.Advance(ms - 1);
-        EXPECT_EQ(Requests(), 0u) << "fired early";
-        run.time.Advance(1);
-        EXPECT_EQ(Requests(), 1u) << "not fired on time";
-    }
-
     FormFixture run;
 };
 
@@ -61,8 +50,10 @@ std::int64_t EveningBefore(std::int64_t wall) {
 TEST(WallClock, SetTimeFiresAtTheInstantTheZoneGivesTheChosenTime) {
     for (const ZoneCase& c : ZoneCases()) {
         SCOPED_TRACE(c.what);
-        ZonedWindow w(EveningBefore(c.localWall), c.zone());
-        w.PickMoment(Local(c.localWall));
+        // Started and picked three quarters of a second past the second:
+        // the chosen second is the one picked, not the next.
+        ZonedWindow w(EveningBefore(c.localWall) + 750, c.zone());
+        w.PickMoment(Local(c.localWall + 750));
         w.Activate();
         if (c.expected.kind == LocalInstant::Kind::Skipped) {
             ASSERT_EQ(w.run.dialogs.errors.size(), 1u);
@@ -218,9 +209,13 @@ TEST(WallClock, ActivatingSetTimeAlwaysStartsANewPeriod) {
     w.SetDelay("1", "0", "0");
     w.Activate();
     w.run.time.Advance(30 * kMinute);
+    ASSERT_EQ(w.form().Label25.Caption(), "1800");
     w.PickMoment(Local(Wall(2024, 6, 1, 9, 30)));
     w.Activate();
     EXPECT_EQ(w.form().Timer1.GetInterval(), Interval{kHour});
+    // At once, before a display tick looks at the wall clock again.
+    EXPECT_EQ(w.form().Timer1.Elapsed(), 0u);
+    EXPECT_EQ(w.form().Label25.Caption(), "0") << "the seconds passed start over";
     w.run.time.Advance(kSecond);
     EXPECT_EQ(w.TimeLeftText(), "0:59:59");
     w.ExpectFiresIn(kHour - kSecond);

@@ -15,21 +15,22 @@ namespace {
 
 using testing::FormFixture;
 using testing::User;
+using testing::kHour;
+using testing::kMinute;
+using testing::kSecond;
 using testing::VirtualTime;
 
-constexpr std::int64_t kSecond = 1'000;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
-
-// 1 June 2024 at h:m UTC.
-Moment OnTheDay(int h, int m) {
-    return MomentOfLocalWallMs(testing::UtcInstant(2024, 6, 1, h, m));
+// 1 June 2024 at h:m:s.ms UTC.
+Moment OnTheDay(int h, int m, int s = 0, int ms = 0) {
+    return MomentOfLocalWallMs(testing::UtcInstant(2024, 6, 1, h, m) + s * kSecond + ms);
 }
 
 // A window whose warnings are recorded with the real time left when each
 // came.
 struct WarnedWindow : User {
-    WarnedWindow() : User{run}, run(OnTheDay(13, 0)) {
+    // Three quarters of a second past 13:00: past the half, so a second
+    // rounded where it should be cut shows.
+    WarnedWindow() : User{run}, run(OnTheDay(13, 0, 0, 750)) {
         run.notices.whenShown = [this] { noticeLeft.push_back(RealLeft()); };
         form().CountdownWindow.SetChangedObserver([this] {
             if (form().CountdownWindow.Visible()) countdownLeft.push_back(RealLeft());
@@ -43,16 +44,8 @@ struct WarnedWindow : User {
         Activate();
     }
     std::int64_t RealLeft() { return deadline - run.time.UtcNow(); }
-    std::size_t Requests() { return run.power.requests.size(); }
-    const std::string& Status() { return form().Label20.Caption(); }
-    const std::string& TimeLeft() { return form().Label23.Caption(); }
     // Runs to the deadline, checking that nothing comes a millisecond before.
-    void ExpectActionAtDeadline() {
-        run.time.Advance(RealLeft() - 1);
-        EXPECT_EQ(Requests(), 0u) << "acted early";
-        run.time.Advance(1);
-        EXPECT_EQ(Requests(), 1u) << "not acted on time";
-    }
+    void ExpectActionAtDeadline() { ExpectFiresIn(RealLeft()); }
 
     FormFixture run;
     Instant deadline = 0;
@@ -84,6 +77,8 @@ TEST(Warnings, EachPeriodGetsItsNoticesAndCountdownOnceAndOnTime) {
         w.ExpectActionAtDeadline();
 
         ASSERT_EQ(w.noticeLeft.size(), c.notices.size());
+        ASSERT_EQ(w.run.notices.shown.size(), c.notices.size());
+        ASSERT_EQ(c.critical.size(), c.notices.size());
         for (std::size_t i = 0; i < c.notices.size(); ++i) {
             // A notice comes within the display's second after its mark.
             EXPECT_LE(w.noticeLeft[i], c.notices[i]);
@@ -115,7 +110,8 @@ TEST(Warnings, TheyNameTheActionAndItsMomentAndTheCountdownCounts) {
     EXPECT_EQ(w.form().CountdownLabel.Caption(), "The computer will shut down in 0:0:58.");
     EXPECT_EQ(w.run.notices.withdrawals, 0) << "the last notice stays until the action";
     w.ExpectActionAtDeadline();
-    EXPECT_EQ(w.run.power.requests.front(), kShutdownFlags);
+    ASSERT_EQ(w.Requests(), 1u);
+    EXPECT_EQ(w.run.power.requests[0].value, 0x0Cu) << "shut down, as chosen last";
 }
 
 TEST(Warnings, NoticesOfferTheCountdownsTwoAnswers) {
@@ -167,7 +163,7 @@ TEST(Warnings, CancelDisarmsAndTheProgramGoesOn) {
         Give(w, c.answer);
         EXPECT_FALSE(w.form().Timer1.Enabled());
         EXPECT_EQ(w.Status(), "Not Active");
-        EXPECT_EQ(w.TimeLeft(), "Not Selected");
+        EXPECT_EQ(w.TimeLeftText(), "Not Selected");
         EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon");
         EXPECT_FALSE(w.form().CountdownWindow.Visible());
         EXPECT_EQ(w.run.notices.withdrawals, 1);
@@ -190,19 +186,20 @@ TEST(Warnings, PostponeMovesTheMomentTenMinutesAndTheWarningsFollow) {
         Answer answer;
         std::int64_t at;
         bool setTime; // 13:30 chosen, or a delay of 30 minutes
+        const char* shownAfter; // the time left, ten minutes more
     };
     const Case cases[] = {
-        {"countdown's Postpone, a delay", Answer::PostponeButton, 30 * kSecond, false},
-        {"countdown's Postpone, a chosen time", Answer::PostponeButton, 30 * kSecond, true},
-        {"the one-minute notice's Postpone", Answer::PostponeNotice, 45 * kSecond, false},
-        {"the ten-minute notice's Postpone", Answer::PostponeNotice, 8 * kMinute, true},
+        {"countdown's Postpone, a delay", Answer::PostponeButton, 30 * kSecond, false, "0:10:30"},
+        {"countdown's Postpone, a chosen time", Answer::PostponeButton, 30 * kSecond, true, "0:10:30"},
+        {"the one-minute notice's Postpone", Answer::PostponeNotice, 45 * kSecond, false, "0:10:45"},
+        {"the ten-minute notice's Postpone", Answer::PostponeNotice, 8 * kMinute, true, "0:18:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WarnedWindow w;
         if (c.setTime) {
-            w.deadline = w.run.time.UtcNow() + 30 * kMinute;
-            w.PickMoment(OnTheDay(13, 30));
+            w.deadline = testing::UtcInstant(2024, 6, 1, 13, 30);
+            w.PickMoment(OnTheDay(13, 30, 0, 750)); // 13:30:00 chosen
             w.Activate();
         } else {
             w.ArmDelay(30 * kMinute);
@@ -211,7 +208,7 @@ TEST(Warnings, PostponeMovesTheMomentTenMinutesAndTheWarningsFollow) {
         const std::size_t noticesBefore = w.run.notices.shown.size();
         Give(w, c.answer);
         w.deadline += 10 * kMinute;
-        EXPECT_EQ(w.TimeLeft(), FormatTimeLeft(SplitTimeLeft(c.at + 10 * kMinute)));
+        EXPECT_EQ(w.TimeLeftText(), c.shownAfter);
         EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon\nShutdown at 13:40");
         EXPECT_FALSE(w.form().CountdownWindow.Visible());
         EXPECT_EQ(w.run.notices.withdrawals, 1);
@@ -245,12 +242,12 @@ TEST(Warnings, APostponePastTheLongestWaitIsRefusedAndChangesNothing) {
     w.ArmDelay(1193 * kHour + 2 * kMinute + 47 * kSecond);
     w.run.time.Advance(5 * kSecond);
     const Interval interval = w.form().Timer1.GetInterval();
-    const std::string left = w.TimeLeft();
+    const std::string left = w.TimeLeftText();
     Give(w, Answer::PostponeNotice);
     ASSERT_EQ(w.run.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.run.dialogs.messages[0], kPostponeTooFar);
     EXPECT_EQ(w.form().Timer1.GetInterval(), interval);
-    EXPECT_EQ(w.TimeLeft(), left);
+    EXPECT_EQ(w.TimeLeftText(), left);
     EXPECT_EQ(w.run.notices.withdrawals, 0);
     EXPECT_EQ(w.form().Timer1.Elapsed(), 5'000u) << "the running period goes on";
 }
@@ -262,7 +259,7 @@ TEST(Warnings, AnAnswerAfterTheActionWasCancelledDoesNothing) {
     Give(w, Answer::PostponeNotice);
     Give(w, Answer::CancelNotice);
     EXPECT_FALSE(w.form().Timer1.Enabled());
-    EXPECT_EQ(w.TimeLeft(), "Not Selected");
+    EXPECT_EQ(w.TimeLeftText(), "Not Selected");
     EXPECT_TRUE(w.run.dialogs.messages.empty());
 }
 
@@ -292,8 +289,8 @@ TEST(Warnings, AClockChangeKeepsTheWarningsGivenAndGivesTheOnesItSkips) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WarnedWindow w;
-        w.deadline = w.run.time.UtcNow() + kHour;
-        w.PickMoment(OnTheDay(14, 0));
+        w.deadline = testing::UtcInstant(2024, 6, 1, 14);
+        w.PickMoment(OnTheDay(14, 0, 0, 750)); // 14:00:00 chosen
         w.Activate();
         w.run.time.Advance(w.RealLeft() - c.at);
         // The chosen moment stays on the wall clock; its real distance changes.

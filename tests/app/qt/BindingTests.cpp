@@ -147,7 +147,8 @@ private Q_SLOTS:
         Retype("Edit3", "2");
         Click("Button1");
         bound_->time.Advance(2'000);
-        QCOMPARE(bound_->power.requests, (std::vector<ExitFlags>{kRestartFlags}));
+        QCOMPARE(bound_->power.requests.size(), std::size_t{1});
+        QCOMPARE(bound_->power.requests[0].value, std::uint32_t{0x06}); // reboot, forced
         QCOMPARE(bound_->closes, 1);
     }
 

@@ -3,10 +3,20 @@
 #include "Fakes.h"
 #include "TForm2.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
 namespace vesperon::testing {
 
+// Durations in milliseconds, as the window tests write them.
+inline constexpr std::int64_t kSecond = 1'000;
+inline constexpr std::int64_t kMinute = 60 * kSecond;
+inline constexpr std::int64_t kHour = 60 * kMinute;
+
 // A user at the window: every event goes through the window's dispatch
-// point, as the front ends send it.
+// point, as the front ends send it; and what the user reads off it.
 struct User {
     FormFixture& fx;
 
@@ -25,6 +35,17 @@ struct User {
         form().Input(form().DateTimePicker1, user::PickValue{target});
     }
     char16_t Type(char16_t key) { return form().Input(form().Edit1, user::KeyPress{key}); }
+
+    const std::string& Status() { return form().Label20.Caption(); }
+    const std::string& TimeLeftText() { return form().Label23.Caption(); }
+    std::size_t Requests() const { return fx.power.requests.size(); }
+    // The action fires exactly ms from now, not a millisecond before.
+    void ExpectFiresIn(std::int64_t ms) {
+        fx.time.Advance(ms - 1);
+        EXPECT_EQ(Requests(), 0u) << "fired early";
+        fx.time.Advance(1);
+        EXPECT_EQ(Requests(), 1u) << "not fired on time";
+    }
 };
 
 } // namespace vesperon::testing
