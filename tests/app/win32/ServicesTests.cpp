@@ -182,26 +182,23 @@ TEST(Win32Dialogs, TheErrorReportHasTheErrorIconAndTimersGoOn) {
     EXPECT_GT(ticks, 0) << "timer events are delivered while the box is open";
 }
 
-// The digit filter's box, for real, from a key typed into the real field.
+// The digit filter's box, for real, from a key typed into the real field:
+// the program's own boxes, modal to its window.
 TEST(Win32Dialogs, TheDigitFiltersBoxComesFromTheRealField) {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
-    InitCommonControlsEx(&controls);
     testing::FixedClock clock(40000.5);
     Win32TimerEngine engine(GetModuleHandleW(nullptr));
-    Win32Dialogs dialogs;
     vesperon::testing::RecordingSystemExit power;
     testing::RecordingShell shell;
-    MainWindow window(GetModuleHandleW(nullptr), {clock, engine, dialogs, dialogs, power, shell}, 96);
-    Form2 = &window.Form();
-    dialogs.SetOwner(window.Handle());
-    window.ShowFirst();
+    Program program(GetModuleHandleW(nullptr),
+                    {.power = power, .shell = shell, .clock = &clock, .timers = &engine, .dpi = 96});
+    program.Start();
     BoxCloser closer;
-    SendMessageW(window.ControlHandle("Edit1"), WM_CHAR, L'x', 0);
-    SendMessageW(window.ControlHandle("Edit1"), WM_CHAR, L'\r', 0);
+    SendMessageW(program.Window().ControlHandle("Edit1"), WM_CHAR, L'x', 0);
+    SendMessageW(program.Window().ControlHandle("Edit1"), WM_CHAR, L'\r', 0);
     ASSERT_EQ(closer.seen.size(), 2U);
     EXPECT_EQ(closer.seen[1].text, L"Only AlphaNumerical input!");
     EXPECT_EQ(closer.seen[1].caption, L"Vesperon");
-    Form2 = nullptr;
+    EXPECT_TRUE(closer.seen[1].ownerDisabled) << "modal to the window";
 }
 
 // ---- Start-up failure ------------------------------------------------------
