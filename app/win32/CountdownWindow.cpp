@@ -166,18 +166,7 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE:
         // Taken to the front by the user (a click, Alt+Tab): the keys go to
         // its buttons, starting at the first in tab order.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus != nullptr && IsChild(window_, focus)) focusBeforeDeactivation_ = focus;
-        } else {
-            HWND focus = focusBeforeDeactivation_ != nullptr && IsWindow(focusBeforeDeactivation_)
-                             ? focusBeforeDeactivation_
-                             : GetNextDlgTabItem(window_, nullptr, FALSE);
-            if (focus != nullptr) {
-                SetFocus(focus);
-                return 0;
-            }
-        }
+        if (focus_.OnActivate(window_, wParam, true)) return 0;
         break;
     case WM_PRINTCLIENT:
         // Themed buttons ask their parent for the background they lie on.

@@ -5,6 +5,7 @@
 #include "Layout.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
+#include "WindowProcedure.h"
 
 #include <windows.h>
 
@@ -132,7 +133,7 @@ private:
     HWND window_ = nullptr;
     std::vector<Realised> controls_; // beside the layout table's rows
     std::unique_ptr<CountdownWindow> countdown_;
-    HWND focusBeforeDeactivation_ = nullptr;
+    KeptFocus focus_;
     bool mirroring_ = false; // our own SetWindowText must not read back as a user edit
 };
 

@@ -76,14 +76,7 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CTLCOLORBTN:
         return ButtonFaceColours(reinterpret_cast<HDC>(wParam));
     case WM_ACTIVATE:
-        if (window != window_) break;
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus != nullptr && IsChild(window_, focus)) focusBeforeDeactivation_ = focus;
-        } else if (focusBeforeDeactivation_ != nullptr && IsWindow(focusBeforeDeactivation_)) {
-            SetFocus(focusBeforeDeactivation_);
-            return 0;
-        }
+        if (window == window_ && focus_.OnActivate(window_, wParam)) return 0;
         break;
     case WM_CLOSE:
         // The title bar, Alt+F4 and Cancel alike: the model disarms before

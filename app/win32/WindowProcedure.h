@@ -57,4 +57,27 @@ inline LRESULT ButtonFaceColours(HDC dc) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
+// The focus a window of controls had when it was deactivated, given back
+// when it is activated again, as a dialog box does; for WM_ACTIVATE.
+// Where none was kept, `orFirstTabStop` gives the first control of the tab
+// order. Returns whether it set the focus: the message is handled then.
+class KeptFocus {
+public:
+    bool OnActivate(HWND window, WPARAM activation, bool orFirstTabStop = false) {
+        if (LOWORD(activation) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(window, focus)) kept_ = focus;
+            return false;
+        }
+        HWND focus = kept_ != nullptr && IsWindow(kept_) ? kept_ : nullptr;
+        if (focus == nullptr && orFirstTabStop) focus = GetNextDlgTabItem(window, nullptr, FALSE);
+        if (focus == nullptr) return false;
+        SetFocus(focus);
+        return true;
+    }
+
+private:
+    HWND kept_ = nullptr;
+};
+
 } // namespace vesperon::win32
