@@ -1,3 +1,9 @@
+// The last countdown's window is made with the main window, hidden, and is
+// shown and hidden by the model from then on; it is not destroyed while
+// the program runs, so every countdown finds it ready. It is shown without
+// activation, since the user may be typing elsewhere when the last minute
+// starts, and it ignores its owner's minimising, since the warning stays
+// on screen whatever the main window does.
 #include "CountdownWindow.h"
 
 #include "Win32Text.h"

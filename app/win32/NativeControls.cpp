@@ -1,4 +1,9 @@
-// The native controls of the window, one per row of the layout table.
+// The native controls of the window, one per row of the layout table. The
+// table's kinds are the system's own classes (buttons, edits, date-time
+// pickers), so the keyboard, the visual styles and a screen reader treat
+// them as in any Windows program; only the panel and the radio group are
+// classes of the program's, being containers. A field whose key presses
+// go to the model gets a subclass that sees each character first.
 #include "MainWindow.h"
 
 #include "Accessibility.h"

@@ -1,5 +1,11 @@
 #pragma once
 
+// What every window of the program shares, written once: how a window
+// reaches its C++ object, its class, its colours and the focus it keeps.
+// The windows are plain windows of controls, not dialog boxes, so that the
+// program has the layout table's places and fonts to the pixel; what a
+// dialog box would do for them (the button-face colours, the focus given
+// back on activation) they do here.
 #include <windows.h>
 
 namespace vesperon::win32 {
