@@ -154,12 +154,12 @@ void BoxCloser::Look() {
 }
 
 TestProgram::TestProgram(IClock& clock, ITimerEngine& timers, int dpi)
-    : program_(std::make_unique<Program>(GetModuleHandleW(nullptr),
-                                         ProgramServices{.power = power, .shell = shell, .clock = &clock,
-                                                         .timers = &timers, .messages = &dialogs, .errors = &dialogs,
-                                                         .dpi = dpi})),
-      window(&program_->Window()) {
-    program_->Start();
+    : program(std::make_unique<Program>(GetModuleHandleW(nullptr),
+                                        ProgramServices{.power = power, .shell = shell, .clock = &clock,
+                                                        .timers = &timers, .messages = &dialogs, .errors = &dialogs,
+                                                        .dpi = dpi})),
+      window(&program->Window()) {
+    program->Start();
     Pump(Main());
 }
 
@@ -168,7 +168,7 @@ TestProgram::~TestProgram() {
 }
 
 void TestProgram::End() {
-    program_.reset();
+    program.reset();
     window = nullptr;
     Pump(nullptr);
 }

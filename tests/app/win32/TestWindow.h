@@ -98,7 +98,7 @@ public:
     TestProgram(const TestProgram&) = delete;
     TestProgram& operator=(const TestProgram&) = delete;
 
-    TForm2& Form() { return program_->Form(); }
+    TForm2& Form() { return program->Form(); }
     HWND Main() { return window->Handle(); }
     HWND Control(std::string_view name) { return window->ControlHandle(name); }
     void Click(HWND button);
@@ -111,11 +111,7 @@ public:
     vesperon::testing::RecordingDialogs dialogs;
     vesperon::testing::RecordingSystemExit power;
     RecordingShell shell;
-
-private:
-    std::unique_ptr<Program> program_;
-
-public:
+    std::unique_ptr<Program> program;
     MainWindow* window; // the program's
 };
 
