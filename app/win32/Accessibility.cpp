@@ -1,3 +1,11 @@
+// A screen reader asks each window for its accessible object. The
+// system's standard objects serve every control that has a window; this
+// file adds only what they cannot know: the names of the fields whose
+// labels are painted, and the painted texts themselves, as static text in
+// the window's client object. Everything else passes through to the
+// standard object, so the system goes on answering for roles, states and
+// places. Active Accessibility is loaded when first asked for, so a run
+// without a screen reader pays nothing for it.
 #include "Accessibility.h"
 
 #include <commctrl.h>

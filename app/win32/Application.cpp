@@ -1,11 +1,15 @@
+// The program from its entry point to its end. A failure while the
+// program is being made has no window to be told in: it is told in a
+// task-modal box, the way the system reports an error nobody handled,
+// naming the module and the place in it (an offset, so the same fault
+// reads the same from run to run), and the program ends. Once the window
+// stands, errors go to the form's own report and the program goes on.
 #include "Application.h"
 
 #include "Error.h"
 #include "MainWindow.h"
-#include "Win32Services.h"
+#include "Program.h"
 #include "Win32Text.h"
-
-#include <commctrl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -53,26 +57,16 @@ int RunMessageLoop(HWND mainWindow) {
 }
 
 int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power) {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
-    InitCommonControlsEx(&controls);
-
-    Win32Clock clock;
-    Win32TimerEngine timers(instance);
-    Win32Dialogs dialogs;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Program> program;
     try {
-        window = std::make_unique<MainWindow>(instance, MainWindowServices{clock, timers, dialogs, dialogs, power, shell});
+        program = std::make_unique<Program>(instance, ProgramServices{.power = power, .shell = shell});
     } catch (const std::exception& failure) {
         MessageBoxW(nullptr, StartupFailureText(failure).c_str(), kStartupFailureCaption,
                     MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return 1;
     }
-    Form2 = &window->Form();
-    dialogs.SetOwner(window->Handle());
-    window->ShowFirst();
-    RunMessageLoop(window->Handle());
-    dialogs.SetOwner(nullptr);
-    Form2 = nullptr;
+    program->Start();
+    RunMessageLoop(program->Window().Handle());
     return 0;
 }
 

@@ -13,10 +13,10 @@ namespace vesperon::win32 {
 // the code address it was raised at, and its message.
 std::wstring StartupFailureText(const std::exception& failure);
 
-// The program: initialises the common controls, titles the application,
-// creates Form2 and runs the message loop until the window closes.
-// Returns the exit code: 0, or 1 when start-up failed (after the
-// task-modal "Application Error" box).
+// Runs the program (Program.h) with the given exit request and
+// notification area: makes it, shows its window and runs the message loop
+// until the window closes. Returns the exit code: 0, or 1 when start-up
+// failed (after the task-modal "Application Error" box).
 int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power);
 
 // Runs the message loop of the main window until WM_QUIT.

@@ -1,3 +1,9 @@
+// The last countdown's window is made with the main window, hidden, and is
+// shown and hidden by the model from then on; it is not destroyed while
+// the program runs, so every countdown finds it ready. It is shown without
+// activation, since the user may be typing elsewhere when the last minute
+// starts, and it ignores its owner's minimising, since the warning stays
+// on screen whatever the main window does.
 #include "CountdownWindow.h"
 
 #include "Win32Text.h"
@@ -166,18 +172,7 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE:
         // Taken to the front by the user (a click, Alt+Tab): the keys go to
         // its buttons, starting at the first in tab order.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus != nullptr && IsChild(window_, focus)) focusBeforeDeactivation_ = focus;
-        } else {
-            HWND focus = focusBeforeDeactivation_ != nullptr && IsWindow(focusBeforeDeactivation_)
-                             ? focusBeforeDeactivation_
-                             : GetNextDlgTabItem(window_, nullptr, FALSE);
-            if (focus != nullptr) {
-                SetFocus(focus);
-                return 0;
-            }
-        }
+        if (focus_.OnActivate(window_, wParam, true)) return 0;
         break;
     case WM_PRINTCLIENT:
         // Themed buttons ask their parent for the background they lie on.

@@ -3,6 +3,7 @@
 #include "FontCache.h"
 #include "Layout.h"
 #include "TForm2.h"
+#include "WindowProcedure.h"
 
 #include <windows.h>
 
@@ -65,7 +66,7 @@ private:
     std::wstring className_;
     HWND window_ = nullptr;
     std::vector<Realised> controls_; // beside the countdown table's rows
-    HWND focusBeforeDeactivation_ = nullptr;
+    KeptFocus focus_;
 };
 
 } // namespace vesperon::win32

@@ -1,3 +1,7 @@
+// A font is made once per font of the layout table and shared by every
+// control that uses it: GDI fonts are a limited resource, and the table
+// names only a few. Heights are the design's pixels scaled to the window's
+// dpi with the layout's own rounding, so texts and places scale alike.
 #include "FontCache.h"
 
 #include "Win32Text.h"

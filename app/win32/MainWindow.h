@@ -5,6 +5,7 @@
 #include "Layout.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
+#include "WindowProcedure.h"
 
 #include <windows.h>
 
@@ -16,29 +17,28 @@
 
 namespace vesperon::win32 {
 
-struct MainWindowServices {
-    IClock& clock;
-    ITimerEngine& timers;
-    IMessageDialog& messages;
-    IErrorReport& errors;
-    ISystemExit& power;
-    IShellNotify& shell;
-};
-
 // The window Form2 realised with native controls: one control per row of
 // the layout table, mirroring the model, and every user action passed to
-// the model and its handlers through the form's dispatch point.
+// the model and its handlers through the form's dispatch point. The
+// program owns the form and binds the window to it.
 class MainWindow final : public IWindowHost, public INotices {
 public:
-    // Creates the form's model, its tray icon and then the window with all
-    // its controls, hidden. A refused tray icon raises CodeError and leaves
-    // no window behind. dpi 0 means the screen's setting.
-    MainWindow(HINSTANCE instance, MainWindowServices services, int dpi = 0);
+    // The window's fonts and icons at dpi (0: the screen's); nothing is
+    // made on screen before Bind.
+    MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi = 0);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    TForm2& Form() noexcept { return *form_; }
+    // Realises the form: its tray icon, then the window with all its
+    // controls and the last countdown's window, hidden, each mirroring its
+    // model from then on. A refused tray icon raises CodeError and leaves
+    // nothing bound. The form must stay alive until Unbind() or the
+    // window's end.
+    void Bind(TForm2& form);
+    // Takes the windows and the tray icon down and lets the form go.
+    void Unbind();
+
     HWND Handle() const noexcept { return window_; }
     HWND TrayHandle() const noexcept { return tray_->Handle(); }
     UINT TaskbarCreatedMessage() const noexcept { return tray_->TaskbarCreatedMessage(); }
@@ -86,15 +86,15 @@ private:
         bool visible = false;
     };
 
-    // Messages (MainWindow.cpp).
+    // Messages (MainWindowMessages.cpp).
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleContainer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK KeyFilterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR self);
 
     // Native controls from the table (NativeControls.cpp).
-    void CreateControl(Realised& control, HINSTANCE instance);
-    void CreateItems(Realised& group, HINSTANCE instance);
+    void CreateControl(Realised& control);
+    void CreateItems(Realised& group);
 
     // Labels, measured and painted by their parent (PaintedLabels.cpp).
     void PlaceLabel(Realised& label);
@@ -112,21 +112,28 @@ private:
     void OnPickerChanged(Realised& picker, const SYSTEMTIME& value);
     char16_t OnKeyPress(HWND field, char16_t key);
 
+    // Creates the window and its controls (MainWindow.cpp).
+    void Realise();
+
+    // The realised control of a name of the layout table, or of a native
+    // control (a radio group's item gives the group, and its index).
     Realised* Of(std::string_view name);
     const Realised* Of(std::string_view name) const;
     Realised* FindByHandle(HWND handle, std::size_t* item);
     const Realised* FindByHandle(HWND handle) const;
 
+    HINSTANCE instance_;
+    IShellNotify& shell_;
     int dpi_;
-    std::unique_ptr<TForm2> form_;
-    std::unique_ptr<TrayIcon> tray_;
-    HWND window_ = nullptr;
+    FontCache fonts_;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    FontCache fonts_;
+    TForm2* form_ = nullptr;
+    std::unique_ptr<TrayIcon> tray_;
+    HWND window_ = nullptr;
     std::vector<Realised> controls_; // beside the layout table's rows
     std::unique_ptr<CountdownWindow> countdown_;
-    HWND focusBeforeDeactivation_ = nullptr;
+    KeptFocus focus_;
     bool mirroring_ = false; // our own SetWindowText must not read back as a user edit
 };
 

@@ -1,4 +1,9 @@
 // The model's state, shown on the native controls whenever it changes.
+// The model is the one source of truth and a control only shows it. A
+// change the program makes itself must not come back as the user's edit,
+// so mirroring_ marks it while it lasts. A date-time picker has a range of
+// its own and keeps its old value outside it, so only what it shows
+// afterwards tells whether it took a value.
 #include "MainWindow.h"
 
 #include "CivilTime.h"

@@ -1,4 +1,9 @@
-// The native controls of the window, one per row of the layout table.
+// The native controls of the window, one per row of the layout table. The
+// table's kinds are the system's own classes (buttons, edits, date-time
+// pickers), so the keyboard, the visual styles and a screen reader treat
+// them as in any Windows program; only the panel and the radio group are
+// classes of the program's, being containers. A field whose key presses
+// go to the model gets a subclass that sees each character first.
 #include "MainWindow.h"
 
 #include "Accessibility.h"
@@ -28,7 +33,7 @@ int LineHeight(HWND window, HFONT font) {
 
 } // namespace
 
-void MainWindow::CreateControl(Realised& control, HINSTANCE instance) {
+void MainWindow::CreateControl(Realised& control) {
     const layout::ControlRow& row = *control.row;
     const auto id = static_cast<INT_PTR>(kFirstControlId + (&control - controls_.data()));
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
@@ -82,7 +87,7 @@ void MainWindow::CreateControl(Realised& control, HINSTANCE instance) {
     control.parent = window_;
     control.handle = CreateWindowExW(exStyle, windowClass, text.c_str(), style, Scale(row.left), Scale(row.top),
                                      Scale(row.width), Scale(row.height), window_, reinterpret_cast<HMENU>(id),
-                                     instance, this);
+                                     instance_, this);
     SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
 
     if (row.kind == ControlKind::Edit) SendMessageW(control.handle, EM_SETLIMITTEXT, 0, 0); // no length limit
@@ -91,18 +96,18 @@ void MainWindow::CreateControl(Realised& control, HINSTANCE instance) {
         SetWindowSubclass(control.handle, &MainWindow::KeyFilterProc, kKeyFilterSubclass,
                           reinterpret_cast<DWORD_PTR>(this));
     }
-    if (row.kind == ControlKind::RadioGroup) CreateItems(control, instance);
+    if (row.kind == ControlKind::RadioGroup) CreateItems(control);
 }
 
 // The radio group's frame, then its items in one column, placed as the
 // group arranges them.
-void MainWindow::CreateItems(Realised& group, HINSTANCE instance) {
+void MainWindow::CreateItems(Realised& group) {
     const layout::ControlRow& row = *group.row;
     const std::wstring caption = Widen(row.caption);
     const int width = Scale(row.width);
     const int height = Scale(row.height);
     HWND frame = CreateWindowExW(0, WC_BUTTONW, caption.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, width,
-                                 height, group.handle, nullptr, instance, nullptr);
+                                 height, group.handle, nullptr, instance_, nullptr);
     SendMessageW(frame, WM_SETFONT, reinterpret_cast<WPARAM>(group.font), FALSE);
     const int lineHeight = LineHeight(group.handle, group.font);
     for (std::size_t i = 0; i < layout::ItemCount(row); ++i) {
@@ -111,7 +116,7 @@ void MainWindow::CreateItems(Realised& group, HINSTANCE instance) {
         const layout::Rect place = layout::ItemPlace(row, i, width, height, lineHeight, dpi_);
         HWND item = CreateWindowExW(0, WC_BUTTONW, Widen(row.items[i]).c_str(), itemStyle, place.left, place.top,
                                     place.width, place.height, group.handle,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)), instance, nullptr);
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)), instance_, nullptr);
         SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(group.font), FALSE);
         group.items.push_back(item);
     }

@@ -1,5 +1,8 @@
 // Labels have no windows of their own: their parent measures them and
-// paints them on its surface, beneath its child windows.
+// paints them on its surface, beneath its child windows. So a label lies
+// on whatever its parent draws (the window's face, the panel's bevel),
+// with no background of its own, and is exactly as large as its text in
+// its font, as the layout's labels are.
 #include "MainWindow.h"
 
 #include "Win32Text.h"

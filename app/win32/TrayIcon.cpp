@@ -1,3 +1,9 @@
+// The notification-area icon speaks to the shell through one seam
+// (IShellNotify), so the tests record what it asks. Its messages come to a
+// hidden top-level window of its own: a message-only window would miss the
+// shell's "TaskbarCreated" broadcast, after which the icon must be added
+// again. A click is a press and a release of the left button, so a double
+// click does not count as two.
 #include "TrayIcon.h"
 
 #include "Win32Services.h"

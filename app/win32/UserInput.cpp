@@ -1,5 +1,7 @@
 // What the user does to the native controls, passed to the model's one
-// entry point.
+// entry point. The front end decides nothing: it says which control raised
+// which event, and the model's handlers do the rest, a refused key
+// included (the model answers with the character to type, or none).
 #include "MainWindow.h"
 
 #include "CivilTime.h"

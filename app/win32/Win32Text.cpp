@@ -1,3 +1,6 @@
+// The model holds UTF-8 and the system speaks UTF-16; these are the only
+// conversions between them, so a text reads the same on both sides of
+// every call.
 #include "Win32Text.h"
 
 #include <windows.h>

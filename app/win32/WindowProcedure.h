@@ -1,5 +1,11 @@
 #pragma once
 
+// What every window of the program shares, written once: how a window
+// reaches its C++ object, its class, its colours and the focus it keeps.
+// The windows are plain windows of controls, not dialog boxes, so that the
+// program has the layout table's places and fonts to the pixel; what a
+// dialog box would do for them (the button-face colours, the focus given
+// back on activation) they do here.
 #include <windows.h>
 
 namespace vesperon::win32 {
@@ -56,5 +62,28 @@ inline LRESULT ButtonFaceColours(HDC dc) {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
+
+// The focus a window of controls had when it was deactivated, given back
+// when it is activated again, as a dialog box does; for WM_ACTIVATE.
+// Where none was kept, `orFirstTabStop` gives the first control of the tab
+// order. Returns whether it set the focus: the message is handled then.
+class KeptFocus {
+public:
+    bool OnActivate(HWND window, WPARAM activation, bool orFirstTabStop = false) {
+        if (LOWORD(activation) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(window, focus)) kept_ = focus;
+            return false;
+        }
+        HWND focus = kept_ != nullptr && IsWindow(kept_) ? kept_ : nullptr;
+        if (focus == nullptr && orFirstTabStop) focus = GetNextDlgTabItem(window, nullptr, FALSE);
+        if (focus == nullptr) return false;
+        SetFocus(focus);
+        return true;
+    }
+
+private:
+    HWND kept_ = nullptr;
+};
 
 } // namespace vesperon::win32

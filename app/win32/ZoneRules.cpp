@@ -1,3 +1,10 @@
+// Local times become instants by the system's own zone rules, year by year
+// (its dynamic rules, so past changes of a zone count), but not through
+// TzSpecificLocalTimeToSystemTime(Ex): the Ex form is missing under Wine,
+// where calling it aborts, and the plain one takes a skipped time for an
+// ordinary one. The zone's offsets at instants around the time are asked
+// for instead (from UTC to local time there is no doubt), and the core's
+// ResolveLocalTime tells the skipped and the repeated times from them.
 #include "ZoneRules.h"
 
 #include "Win32Text.h"

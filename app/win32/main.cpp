@@ -1,3 +1,5 @@
+// The entry point gives the program the system's real exit request and the
+// shell's notification area; the program makes everything else itself.
 #include "Application.h"
 #include "NativeSystemExit.h"
 #include "TrayIcon.h"

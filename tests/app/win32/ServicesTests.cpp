@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 namespace vesperon::win32 {
@@ -164,6 +165,15 @@ bool CentredOnScreen(const RECT& box) {
     return std::abs(x - GetSystemMetrics(SM_CXSCREEN) / 2) <= 1 && std::abs(y - GetSystemMetrics(SM_CYSCREEN) / 2) <= 1;
 }
 
+// A box of the program's: captioned with its title, the text, the error
+// icon or none, and one OK.
+void ExpectTheProgramsBox(const BoxCloser::Box& box, std::wstring_view text, bool icon) {
+    EXPECT_EQ(box.caption, L"Vesperon");
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.icon, icon);
+    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+}
+
 TEST(Win32Dialogs, TheMessageHasNoIconOneOkAndTheScreensCentre) {
     testing::WindowFixture fx(40000.5);
     Win32Dialogs dialogs;
@@ -172,10 +182,7 @@ TEST(Win32Dialogs, TheMessageHasNoIconOneOkAndTheScreensCentre) {
     dialogs.ShowMessage("Only AlphaNumerical input!");
     ASSERT_EQ(closer.seen.size(), 1U);
     const auto& box = closer.seen[0];
-    EXPECT_EQ(box.caption, L"Vesperon");
-    EXPECT_EQ(box.text, L"Only AlphaNumerical input!");
-    EXPECT_FALSE(box.icon);
-    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+    ExpectTheProgramsBox(box, L"Only AlphaNumerical input!", false);
     EXPECT_TRUE(CentredOnScreen(box.bounds));
     EXPECT_TRUE(box.ownerDisabled) << "modal";
 }
@@ -189,34 +196,26 @@ TEST(Win32Dialogs, TheErrorReportHasTheErrorIconAndTimersGoOn) {
     dialogs.ShowError("'' is not a valid integer value.");
     engine.Stop(id);
     ASSERT_EQ(closer.seen.size(), 1U);
-    const auto& box = closer.seen[0];
-    EXPECT_EQ(box.caption, L"Vesperon");
-    EXPECT_EQ(box.text, L"'' is not a valid integer value.");
-    EXPECT_TRUE(box.icon);
-    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+    ExpectTheProgramsBox(closer.seen[0], L"'' is not a valid integer value.", true);
     EXPECT_GT(ticks, 0) << "timer events are delivered while the box is open";
 }
 
-// The digit filter's box, for real, from a key typed into the real field.
+// The digit filter's box, for real, from a key typed into the real field:
+// the program's own boxes, modal to its window.
 TEST(Win32Dialogs, TheDigitFiltersBoxComesFromTheRealField) {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
-    InitCommonControlsEx(&controls);
     testing::FixedClock clock(40000.5);
     Win32TimerEngine engine(GetModuleHandleW(nullptr));
-    Win32Dialogs dialogs;
     vesperon::testing::RecordingSystemExit power;
     testing::RecordingShell shell;
-    MainWindow window(GetModuleHandleW(nullptr), {clock, engine, dialogs, dialogs, power, shell}, 96);
-    Form2 = &window.Form();
-    dialogs.SetOwner(window.Handle());
-    window.ShowFirst();
+    Program program(GetModuleHandleW(nullptr),
+                    {.power = power, .shell = shell, .clock = &clock, .timers = &engine, .dpi = 96});
+    program.Start();
     BoxCloser closer;
-    SendMessageW(window.ControlHandle("Edit1"), WM_CHAR, L'x', 0);
-    SendMessageW(window.ControlHandle("Edit1"), WM_CHAR, L'\r', 0);
+    SendMessageW(program.Window().ControlHandle("Edit1"), WM_CHAR, L'x', 0);
+    SendMessageW(program.Window().ControlHandle("Edit1"), WM_CHAR, L'\r', 0);
     ASSERT_EQ(closer.seen.size(), 2U);
-    EXPECT_EQ(closer.seen[1].text, L"Only AlphaNumerical input!");
-    EXPECT_EQ(closer.seen[1].caption, L"Vesperon");
-    Form2 = nullptr;
+    ExpectTheProgramsBox(closer.seen[1], L"Only AlphaNumerical input!", false);
+    EXPECT_TRUE(closer.seen[1].ownerDisabled) << "modal to the window";
 }
 
 // ---- Start-up failure ------------------------------------------------------

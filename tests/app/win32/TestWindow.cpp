@@ -153,28 +153,32 @@ void BoxCloser::Look() {
     }
 }
 
-WindowFixture::WindowFixture(Moment now, int dpi) : clock(now) {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
-    InitCommonControlsEx(&controls);
-    window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr),
-                                          MainWindowServices{clock, timers, dialogs, dialogs, power, shell}, dpi);
-    Form2 = &window->Form();
-    window->ShowFirst();
+TestProgram::TestProgram(IClock& clock, ITimerEngine& timers, int dpi)
+    : program(std::make_unique<Program>(GetModuleHandleW(nullptr),
+                                        ProgramServices{.power = power, .shell = shell, .clock = &clock,
+                                                        .timers = &timers, .messages = &dialogs, .errors = &dialogs,
+                                                        .dpi = dpi})),
+      window(&program->Window()) {
+    program->Start();
     Pump(Main());
 }
 
-WindowFixture::~WindowFixture() {
-    window.reset();
-    Form2 = nullptr;
+TestProgram::~TestProgram() {
+    End();
+}
+
+void TestProgram::End() {
+    program.reset();
+    window = nullptr;
     Pump(nullptr);
 }
 
-void WindowFixture::Click(HWND button) {
+void TestProgram::Click(HWND button) {
     SendMessageW(button, BM_CLICK, 0, 0);
     Pump(Main());
 }
 
-void WindowFixture::Type(std::string_view field, std::wstring_view keys) {
+void TestProgram::Type(std::string_view field, std::wstring_view keys) {
     HWND edit = Control(field);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     for (wchar_t key : keys) SendMessageW(edit, WM_CHAR, key, 0);

@@ -2,6 +2,7 @@
 
 #include "Fakes.h"
 #include "MainWindow.h"
+#include "Program.h"
 #include "TrayIcon.h"
 #include "Win32Services.h"
 
@@ -86,28 +87,47 @@ private:
     HWND helper_ = nullptr;
 };
 
-// The real window with its real controls, timers and dialogs' seam: the
-// clock is fixed, the boxes and the exit request are recorded.
-class WindowFixture {
+// The program with a test's clock and timers, and recorders for its boxes,
+// its exit request and its notification area: started, its first messages
+// handled, with what a user does to its window. Its last messages are
+// handled when it ends.
+class TestProgram {
 public:
-    explicit WindowFixture(Moment now, int dpi = 96);
-    ~WindowFixture();
+    TestProgram(IClock& clock, ITimerEngine& timers, int dpi);
+    ~TestProgram();
+    TestProgram(const TestProgram&) = delete;
+    TestProgram& operator=(const TestProgram&) = delete;
 
-    MainWindow& Window() { return *window; }
-    TForm2& Form() { return window->Form(); }
+    TForm2& Form() { return program->Form(); }
     HWND Main() { return window->Handle(); }
     HWND Control(std::string_view name) { return window->ControlHandle(name); }
     void Click(HWND button);
     void ChooseTrigger(std::size_t item) { Click(window->ItemHandle("RadioGroup2", item)); }
     // Replaces a field's text by typing, as a user selecting it all would.
     void Type(std::string_view field, std::wstring_view keys);
+    // Ends the program before the test does; its window is gone then.
+    void End();
 
-    FixedClock clock;
-    Win32TimerEngine timers{GetModuleHandleW(nullptr)};
     vesperon::testing::RecordingDialogs dialogs;
     vesperon::testing::RecordingSystemExit power;
     RecordingShell shell;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Program> program;
+    MainWindow* window; // the program's
+};
+
+// A fixed clock and SetTimer's timers, made before the program that uses
+// them (a base of the fixture, ahead of the program).
+struct FixedTime {
+    explicit FixedTime(Moment now) : clock(now) {}
+    FixedClock clock;
+    Win32TimerEngine timers{GetModuleHandleW(nullptr)};
+};
+
+// The real window with its real controls, timers and dialogs' seam: the
+// clock is fixed, the boxes and the exit request are recorded.
+class WindowFixture : public FixedTime, public TestProgram {
+public:
+    explicit WindowFixture(Moment now, int dpi = 96) : FixedTime(now), TestProgram(clock, timers, dpi) {}
 };
 
 // 13 January 2008, the day the window tests run on.

@@ -98,7 +98,7 @@ TEST_F(Tray, TheIconReturnsWhenTheTaskbarIsCreatedAgain) {
 }
 
 TEST_F(Tray, TheIconGoesWithTheWindow) {
-    fx.window.reset();
+    fx.End();
     ASSERT_FALSE(fx.shell.calls.empty());
     EXPECT_EQ(fx.shell.calls.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_EQ(fx.shell.calls.back().id, TrayIcon::kIconId);

@@ -30,47 +30,26 @@ using testing::TextOf;
 using vesperon::testing::At;
 using vesperon::testing::VirtualTime;
 
+// The model's clock and timers in virtual time, made before the program
+// that uses them (a base of the fixture, ahead of the program).
+struct InVirtualTime {
+    VirtualTime time = VirtualTime::At(At(kDay, 22, 49, 0));
+};
+
 // The real window with the model's timers, the display tick among them, in
 // virtual time: they run only as a test advances the clock.
-class VirtualTimeWindow {
+class VirtualTimeWindow : public InVirtualTime, public testing::TestProgram {
 public:
-    explicit VirtualTimeWindow(int dpi = layout::kDesignDpi) : time(VirtualTime::At(At(kDay, 22, 49, 0))) {
-        const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
-        InitCommonControlsEx(&controls);
-        window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr),
-                                              MainWindowServices{time, time, dialogs, dialogs, power, shell}, dpi);
-        Form2 = &window->Form();
-        window->ShowFirst();
-        Pump(Main());
-    }
-    ~VirtualTimeWindow() {
-        window.reset();
-        Form2 = nullptr;
-        Pump(nullptr);
-    }
-    VirtualTimeWindow(const VirtualTimeWindow&) = delete;
-    VirtualTimeWindow& operator=(const VirtualTimeWindow&) = delete;
+    explicit VirtualTimeWindow(int dpi = layout::kDesignDpi) : TestProgram(time, time, dpi) {}
 
-    TForm2& Form() { return window->Form(); }
-    HWND Main() { return window->Handle(); }
     HWND Countdown() { return window->CountdownHandle(); }
     HWND CountdownControl(std::string_view name) { return window->CountdownControlHandle(name); }
-    void Click(HWND button) {
-        SendMessageW(button, BM_CLICK, 0, 0);
-        Pump(Main());
-    }
-    void Type(std::string_view field, std::wstring_view keys) {
-        HWND edit = window->ControlHandle(field);
-        SendMessageW(edit, EM_SETSEL, 0, -1);
-        for (wchar_t key : keys) SendMessageW(edit, WM_CHAR, key, 0);
-        Pump(Main());
-    }
     // A delay set and activated on the window, as the user does it.
     void ArmDelay(std::wstring_view minutes, std::wstring_view seconds) {
-        Click(window->ItemHandle("RadioGroup2", 1)); // "Set Delay"
+        ChooseTrigger(1); // "Set Delay"
         Type("Edit2", minutes);
         Type("Edit3", seconds);
-        Click(window->ControlHandle("Button1")); // "Activate"
+        Click(Control("Button1")); // "Activate"
     }
     void Advance(std::int64_t ms) {
         time.Advance(ms);
@@ -78,12 +57,6 @@ public:
     }
     std::wstring Status() { return window->Label("Label20")->text; }
     std::wstring TimeLeft() { return window->Label("Label23")->text; }
-
-    VirtualTime time;
-    vesperon::testing::RecordingDialogs dialogs;
-    vesperon::testing::RecordingSystemExit power;
-    RecordingShell shell;
-    std::unique_ptr<MainWindow> window;
 };
 
 // ---- The notices: the tray icon's balloons ------------------------------------

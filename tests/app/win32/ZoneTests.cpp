@@ -1,5 +1,6 @@
 // The Windows clock's zone rules, for real, and the timer engine across a
 // resume from sleep.
+#include "CivilTime.h"
 #include "Win32Services.h"
 #include "Win32Text.h"
 #include "ZoneRules.h"
@@ -51,13 +52,28 @@ bool WineWithLordHowe() {
     return UnderWine() && ZoneInTz() == "Australia/Lord_Howe";
 }
 
-// The zone the system is set to (under Wine: the TZ variable), for the
-// cases of that zone; run once per zone, with TZ set.
-TEST(ZoneRules, TheSystemsZoneResolvesTheCasesOfItsZone) {
+// The cases of the table in the zone TZ names.
+std::vector<vesperon::testing::ZoneCase> CasesOfTheZoneInTz() {
     std::vector<vesperon::testing::ZoneCase> cases = vesperon::testing::ZoneCases();
     std::erase_if(cases, [](const auto& c) { return c.zone().name != ZoneInTz(); });
-    if (cases.empty()) GTEST_SKIP() << "TZ names none of the table's zones";
-    if (WineWithLordHowe()) GTEST_SKIP() << "Wine has this zone wrong: see UnderWineLordHoweShiftsAWholeHour";
+    return cases;
+}
+
+constexpr std::int64_t kLordHoweStandardMs = 630 * kMsPerMinute;
+
+bool InLordHowesStandardTime(const vesperon::testing::ZoneCase& c) {
+    return c.expected.kind == LocalInstant::Kind::Unique && c.expected.first == c.localWall - kLordHoweStandardMs;
+}
+
+// The tests below run once per zone, with TZ set (CMake's win32.zone.*
+// tests), and are kept out of the run without it.
+
+// The zone the system is set to (under Wine: the TZ variable), for the
+// cases of that zone.
+TEST(ZoneRules, TheSystemsZoneResolvesTheCasesOfItsZone) {
+    const std::vector<vesperon::testing::ZoneCase> cases = CasesOfTheZoneInTz();
+    ASSERT_FALSE(cases.empty()) << "TZ names none of the table's zones";
+    ASSERT_FALSE(WineWithLordHowe()) << "Wine has this zone wrong: the UnderWineLordHowe tests say how";
     for (const vesperon::testing::ZoneCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(InstantOfLocal(MomentOfLocalWallMs(c.localWall), nullptr), c.expected);
@@ -68,20 +84,66 @@ TEST(ZoneRules, TheSystemsZoneResolvesTheCasesOfItsZone) {
 // clocks move a whole hour, with no rules by year; the conversion follows
 // what the system says, so only its standard-time cases come out right.
 TEST(ZoneRules, UnderWineLordHoweShiftsAWholeHour) {
-    if (!WineWithLordHowe()) GTEST_SKIP() << "only Wine set to Australia/Lord_Howe";
+    ASSERT_TRUE(WineWithLordHowe()) << "only for Wine set to Australia/Lord_Howe";
     TIME_ZONE_INFORMATION rules{};
     EXPECT_FALSE(GetTimeZoneInformationForYear(2024, nullptr, &rules));
     GetTimeZoneInformation(&rules);
     EXPECT_EQ(rules.Bias, -630);
     EXPECT_EQ(rules.DaylightBias, -60) << "Wine has a whole hour for the real half hour";
-    for (const vesperon::testing::ZoneCase& c : vesperon::testing::ZoneCases()) {
-        if (c.zone().name != ZoneInTz() || c.expected.first != c.localWall - 630 * kMsPerMinute) continue;
+    for (const vesperon::testing::ZoneCase& c : CasesOfTheZoneInTz()) {
+        if (!InLordHowesStandardTime(c)) continue;
         SCOPED_TRACE(c.what);
         EXPECT_EQ(InstantOfLocal(MomentOfLocalWallMs(c.localWall), nullptr), c.expected);
     }
     // The half hour skipped on 6 October 2024 reads as an ordinary time.
     const std::int64_t skipped = vesperon::testing::UtcInstant(2024, 10, 6, 2, 15);
     EXPECT_EQ(InstantOfLocal(MomentOfLocalWallMs(skipped), nullptr).kind, LocalInstant::Kind::Unique);
+}
+
+// The gap: Lord Howe's half-hour daylight saving cannot be checked under
+// Wine in the system's zone. Wine's database has the zone right (the
+// table's test above reads it there, with its half hour), but the zone
+// Wine makes of TZ has no key name, so nothing leads from the system's zone
+// to that entry. Those cases are held instead to Wine's own conversion of
+// the system's zone, whole hour and all: the program follows the system.
+// Once Wine names the zone, this test fails, and Lord Howe joins the
+// others in TheSystemsZoneResolvesTheCasesOfItsZone.
+TEST(ZoneRules, UnderWineLordHowesHalfHourDaylightFollowsWinesWholeHour) {
+    ASSERT_TRUE(WineWithLordHowe()) << "only for Wine set to Australia/Lord_Howe";
+    DYNAMIC_TIME_ZONE_INFORMATION system{};
+    GetDynamicTimeZoneInformation(&system);
+    EXPECT_STREQ(system.TimeZoneKeyName, L"") << "Wine names the zone now: check its cases for real";
+    const auto zones = SystemZones();
+    const auto entry = zones.find("Lord Howe Standard Time");
+    ASSERT_NE(entry, zones.end());
+    EXPECT_EQ(entry->second.DaylightBias, -30) << "the database has the half hour";
+
+    std::size_t daylightCases = 0;
+    for (const vesperon::testing::ZoneCase& c : CasesOfTheZoneInTz()) {
+        if (InLordHowesStandardTime(c)) continue;
+        SCOPED_TRACE(c.what);
+        ++daylightCases;
+        const LocalInstant converted = InstantOfLocal(MomentOfLocalWallMs(c.localWall), nullptr);
+        const SYSTEMTIME local = SystemTimeOf(MomentOfLocalWallMs(c.localWall));
+        SYSTEMTIME universal{};
+        ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal));
+        const Instant wine = LocalWallMsOf(MomentOf(universal));
+        switch (converted.kind) {
+        case LocalInstant::Kind::Unique:
+            EXPECT_EQ(converted.first, wine);
+            break;
+        case LocalInstant::Kind::Repeated: // Wine gives one of the two, a whole hour apart
+            EXPECT_TRUE(wine == converted.first || wine == converted.first + kMsPerHour) << wine;
+            break;
+        case LocalInstant::Kind::Skipped: { // Wine's answer does not come back to it
+            SYSTEMTIME back{};
+            ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &universal, &back));
+            EXPECT_NE(LocalWallMsOf(MomentOf(back)), c.localWall);
+            break;
+        }
+        }
+    }
+    EXPECT_GT(daylightCases, 0U);
 }
 
 TEST(ZoneRules, TheSystemsOwnZoneAndClockAgreeWithTheLocalClock) {
