@@ -43,12 +43,10 @@ CountdownWindow::CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, F
         controls_.push_back({&row, &form_.CountdownControl(row), nullptr, row.visible});
     }
     // Windows stack in tab order, the order the dialog keys follow.
-    std::vector<Realised*> inTabOrder;
-    for (Realised& control : controls_) inTabOrder.push_back(&control);
-    std::ranges::stable_sort(inTabOrder, {}, [](const Realised* control) {
-        return control->row->tabOrder == layout::kNoTabStop ? -1 : control->row->tabOrder;
-    });
-    for (Realised* control : inTabOrder) Create(*control, instance, fonts.For(control->row->font));
+    for (const layout::ControlRow* row : layout::CountdownInTabOrder()) {
+        Realised& control = controls_[layout::CountdownIndexOf(*row)];
+        Create(control, instance, fonts.For(row->font));
+    }
 
     for (Realised& control : controls_) {
         control.model->SetChangedObserver([this, &control] { Mirror(control); });

@@ -18,7 +18,8 @@ Program::Program(HINSTANCE instance, const ProgramServices& services)
     IErrorReport& errors = services.errors != nullptr ? *services.errors : dialogs_;
     form_ = std::make_unique<TForm2>(TForm2Services{services.clock != nullptr ? *services.clock : clock_,
                                                     services.timers != nullptr ? *services.timers : timers_, messages,
-                                                    errors, window_, services.power, window_});
+                                                    errors, window_, services.power, window_,
+                                                    services.awake != nullptr ? *services.awake : awake_});
     window_.Bind(*form_);
     dialogs_.SetOwner(window_.Handle());
     Form2 = form_.get();

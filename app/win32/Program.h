@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExecutionState.h"
 #include "MainWindow.h"
 #include "Services.h"
 #include "TForm2.h"
@@ -23,12 +24,13 @@ struct ProgramServices {
     ITimerEngine* timers = nullptr;
     IMessageDialog* messages = nullptr;
     IErrorReport* errors = nullptr;
+    IKeepAwake* awake = nullptr;
     int dpi = 0; // 0: the screen's
 };
 
 // The running program: the window `Form2`, its model of the controls with
 // their timers and handlers, bound to the local clock, SetTimer's timers,
-// the system's message boxes, the exit request and the notification area,
+// the system's message boxes, its execution state, the exit request and the notification area,
 // and the main window that realises it, with its tray icon and the last
 // countdown's window. Creating it makes all of it, hidden, and sets Form2;
 // a refused tray icon raises CodeError and leaves nothing behind. Start()
@@ -49,6 +51,7 @@ private:
     Win32Clock clock_;
     Win32TimerEngine timers_;
     Win32Dialogs dialogs_;
+    ExecutionStateKeepAwake awake_;
     MainWindow window_;
     std::unique_ptr<TForm2> form_; // made last and gone first: it holds on to all of the above
 };

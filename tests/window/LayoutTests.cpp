@@ -97,5 +97,11 @@ TEST(Layout, ScalesLikeTheWindowSystem) {
     for (const auto& [design, dpi, pixels] : cases) EXPECT_EQ(layout::Scaled(design, dpi), pixels) << design << " at " << dpi;
 }
 
+TEST(Layout, TheCountdownIsMadeSentenceFirstThenCancelThenPostpone) {
+    std::vector<std::string_view> order;
+    for (const layout::ControlRow* row : layout::CountdownInTabOrder()) order.push_back(row->name);
+    EXPECT_EQ(order, (std::vector<std::string_view>{"CountdownLabel", "CancelButton", "PostponeButton"}));
+}
+
 } // namespace
 } // namespace vesperon

@@ -266,7 +266,7 @@ TEST_F(RealWindow, TheActionTimerRequestsTheChosenExitAndCloses) {
     fx.Click(fx.Control("Button1"));
     testing::PumpFor(fx.Main(), 1'500);
     ASSERT_EQ(fx.power.requests.size(), 1U);
-    EXPECT_EQ(fx.power.requests[0], kRestartFlags);
+    EXPECT_EQ(fx.power.requests[0].value, 0x06U) << "reboot, forced";
     EXPECT_EQ(fx.window->Handle(), nullptr);
 }
 
