@@ -1,5 +1,7 @@
 #include "RunningPeriod.h"
 
+#include <algorithm>
+
 namespace vesperon {
 
 bool RunningPeriod::Arm(Interval interval, Kind kind) {
@@ -22,7 +24,11 @@ bool RunningPeriod::Arm(Interval interval, Kind kind) {
         if (!wasRunning) display_.Hold(true);
         throw;
     }
-    return !unchanged || kind == Kind::AlwaysNew;
+    const bool newPeriod = !unchanged || kind == Kind::AlwaysNew;
+    // The display due at the very start shows the full interval, and each
+    // next one a second less.
+    if (newPeriod) firstDisplayBeforeStartMs_ = std::min<std::int64_t>(display_.MsToNextTick(), 0);
+    return newPeriod;
 }
 
 void RunningPeriod::End() {
@@ -35,7 +41,8 @@ std::int64_t RunningPeriod::MsLeft() const {
 }
 
 std::int64_t RunningPeriod::WholeSecondsPassed() const {
-    return static_cast<std::int64_t>(action_.Elapsed()) / kMsPerSecond;
+    const std::int64_t whenDue = static_cast<std::int64_t>(action_.Elapsed()) - display_.LatenessMs();
+    return std::max<std::int64_t>(whenDue - firstDisplayBeforeStartMs_, 0) / kMsPerSecond;
 }
 
 std::int64_t RunningPeriod::MsShown() const {

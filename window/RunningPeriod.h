@@ -9,7 +9,10 @@
 // included), never counted from ticks, so a missed tick, a stall or sleep
 // cannot make it run behind. The display timer runs only while a period
 // does: idle, the program needs no wake-up at all, and the display keeps
-// the phase it has had since start-up.
+// the phase it has had since start-up. The whole seconds passed are read at
+// the moment each display was due, not when it came: the platforms' timers
+// deliver ticks late by up to tens of milliseconds, and a tick that lands
+// just past a whole second must not skip one, nor its neighbour repeat it.
 namespace vesperon {
 
 class RunningPeriod {
@@ -38,6 +41,9 @@ public:
 private:
     TTimer& action_;
     TTimer& display_;
+    // Where the period's first display is due, when that is at or before
+    // its start (due but not yet delivered, or being delivered); else 0.
+    std::int64_t firstDisplayBeforeStartMs_ = 0;
 };
 
 } // namespace vesperon

@@ -51,8 +51,10 @@ void TTimer::Hold(bool held) {
     if (CanRun(enabled_, interval_, static_cast<bool>(onTimer_))) {
         // The next tick is where the kept phase puts it, never now: the
         // tick due now has come already.
-        const std::uint64_t intoPeriod = (engine_.ClockMs() - phaseStartMs_) % interval_;
-        running_ = Started(engine_.StartInPhase(interval_, static_cast<Interval>(interval_ - intoPeriod), Tick()));
+        const std::uint64_t now = engine_.ClockMs();
+        const auto firstIn = static_cast<Interval>(interval_ - (now - phaseStartMs_) % interval_);
+        running_ = Started(engine_.StartInPhase(interval_, firstIn, Tick()));
+        nextDueMs_ = now + firstIn;
     }
     held_ = false;
 }
@@ -61,9 +63,31 @@ bool TTimer::CanRun(bool enabled, Interval interval, bool hasHandler) const noex
     return enabled && interval != 0 && hasHandler;
 }
 
+std::int64_t TTimer::MsToNextTick() const {
+    const std::uint64_t now = engine_.ClockMs();
+    if (held_ && interval_ != 0) return static_cast<std::int64_t>(interval_ - (now - phaseStartMs_) % interval_);
+    return static_cast<std::int64_t>(delivering_ ? deliveringDueMs_ : nextDueMs_) - static_cast<std::int64_t>(now);
+}
+
+std::int64_t TTimer::LatenessMs() const {
+    return delivering_ ? static_cast<std::int64_t>(engine_.ClockMs() - deliveringDueMs_) : 0;
+}
+
 std::function<void()> TTimer::Tick() {
     return [this] {
+        // The next period follows on from this one's due time; when whole
+        // periods were missed, from now, as the engines do. A tick more than
+        // half a period late stands for the missed ones, due now.
+        const std::uint64_t now = engine_.ClockMs();
+        const std::uint64_t due = nextDueMs_ <= now && now - nextDueMs_ < interval_ / 2 ? nextDueMs_ : now;
+        nextDueMs_ = nextDueMs_ + interval_ <= now ? now + interval_ : nextDueMs_ + interval_;
+        const bool outer = !delivering_; // a modal box in the handler may run further ticks
+        const std::uint64_t outerDue = deliveringDueMs_;
+        delivering_ = true;
+        deliveringDueMs_ = due;
         if (onTimer_) onTimer_();
+        delivering_ = !outer;
+        deliveringDueMs_ = outerDue;
     };
 }
 
@@ -81,7 +105,10 @@ void TTimer::Update(bool enabled, Interval interval, bool hasHandler) {
     if (runs && !held_) next = Started(engine_.Start(interval, Tick()));
     if (running_ != ITimerEngine::kNoTimer) engine_.Stop(running_);
     running_ = next;
-    if (runs) phaseStartMs_ = engine_.ClockMs();
+    if (runs) {
+        phaseStartMs_ = engine_.ClockMs();
+        nextDueMs_ = phaseStartMs_ + interval;
+    }
 }
 
 } // namespace vesperon

@@ -37,6 +37,13 @@ public:
     // phase of the period it last started; a release that gets no timer
     // raises as an assignment does, and the timer stays held.
     void Hold(bool held);
+    // How long until the tick that comes next is due, on the engine's
+    // clock: the one being delivered now when asked from its handler, or
+    // one due but not yet delivered (both negative or 0), or the one after.
+    std::int64_t MsToNextTick() const;
+    // How late the tick being delivered now came (a catch-up for missed
+    // periods counts as on time); 0 outside its handler.
+    std::int64_t LatenessMs() const;
 
 private:
     bool CanRun(bool enabled, Interval interval, bool hasHandler) const noexcept;
@@ -50,6 +57,9 @@ private:
     Interval interval_;
     bool held_ = false;
     std::uint64_t phaseStartMs_ = 0; // on the engine's clock, when the last full period began
+    std::uint64_t nextDueMs_ = 0;    // when the next tick is due, as the engines count it
+    bool delivering_ = false;        // a tick's handler is running
+    std::uint64_t deliveringDueMs_ = 0;
     std::function<void()> onTimer_;
     ITimerEngine::TimerId running_ = ITimerEngine::kNoTimer;
 };

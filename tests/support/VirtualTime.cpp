@@ -59,8 +59,13 @@ ITimerEngine::TimerId VirtualTime::StartTimer(Interval period, Interval firstIn,
         return kNoTimer;
     }
     const TimerId id = nextId_++;
-    timers_[id] = Running{period, TimerNow() + static_cast<std::int64_t>(firstIn), nextOrder_++, std::move(onTick)};
+    timers_[id] = Running{period, TimerNow() + static_cast<std::int64_t>(firstIn), nextOrder_++, std::move(onTick),
+                          TakeLateness()};
     return id;
+}
+
+std::int64_t VirtualTime::TakeLateness() {
+    return lateness_.empty() ? 0 : lateness_[nextLateness_++ % lateness_.size()];
 }
 
 void VirtualTime::Stop(TimerId timer) {
@@ -87,18 +92,20 @@ void VirtualTime::RunTo(std::int64_t awakeTarget) {
         // The earliest due timer; among equals, the one started first.
         const std::int64_t horizon = TimerNow() + (awakeTarget - awakeMs_);
         auto next = timers_.end();
+        const auto delivery = [](const Running& timer) { return timer.dueMs + timer.lateMs; };
         for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->second.dueMs > horizon) continue;
-            if (next == timers_.end() || it->second.dueMs < next->second.dueMs ||
-                (it->second.dueMs == next->second.dueMs && it->second.order < next->second.order)) {
+            if (delivery(it->second) > horizon) continue;
+            if (next == timers_.end() || delivery(it->second) < delivery(next->second) ||
+                (delivery(it->second) == delivery(next->second) && it->second.order < next->second.order)) {
                 next = it;
             }
         }
         if (next == timers_.end()) break;
-        const std::int64_t step = std::max<std::int64_t>(next->second.dueMs - TimerNow(), 0);
+        const std::int64_t step = std::max<std::int64_t>(delivery(next->second) - TimerNow(), 0);
         awakeMs_ += step;
         utcMs_ += step;
         next->second.dueMs += next->second.period;
+        next->second.lateMs = TakeLateness();
         FireOnce(next->second);
     }
     const std::int64_t rest = awakeTarget - awakeMs_;

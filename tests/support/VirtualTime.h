@@ -74,6 +74,10 @@ public:
     // The next `count` starts are refused, as when the system has no timers.
     void RefuseStarts(int count) { refusals_ = count; }
     std::size_t RunningTimers() const { return timers_.size(); }
+    // Every tick from now on is delivered late by the next of these
+    // amounts in turn, as the platforms' timers deliver theirs; the periods
+    // still follow on from the due times.
+    void DeliverLate(std::vector<std::int64_t> amounts) { lateness_ = std::move(amounts); }
     // How many ticks the timers have given so far: the program's wake-ups.
     std::uint64_t Ticks() const { return ticks_; }
 
@@ -86,7 +90,9 @@ private:
         std::int64_t dueMs; // on the timers' clock
         std::uint64_t order;
         std::function<void()> onTick;
+        std::int64_t lateMs = 0; // how long after dueMs it is delivered
     };
+    std::int64_t TakeLateness();
     std::int64_t TimerNow() const { return timerClock_ == TimerClock::CountsSleep ? awakeMs_ + sleptMs_ : awakeMs_; }
     void RunTo(std::int64_t awakeTarget);
     void TickWhatCameDue();
@@ -99,6 +105,8 @@ private:
     std::int64_t sleptMs_ = 0;
     int refusals_ = 0;
     std::uint64_t ticks_ = 0;
+    std::vector<std::int64_t> lateness_;
+    std::size_t nextLateness_ = 0;
     TimerId nextId_ = 1;
     std::uint64_t nextOrder_ = 0;
     std::map<TimerId, Running> timers_;

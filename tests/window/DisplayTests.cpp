@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace vesperon {
 namespace {
@@ -96,6 +98,52 @@ TEST(Display, ArmedItWakesOnceASecond) {
     d.run.time.Advance(3'600'000 - 1);
     EXPECT_EQ(d.run.time.Ticks(), 3'600u) << "one display a second, none missed or doubled";
     EXPECT_TRUE(d.run.power.requests.empty());
+}
+
+// Seconds of an "H:M:S" time left.
+std::int64_t SecondsOf(const std::string& shown) {
+    std::int64_t h = 0, m = 0, sec = 0;
+    char colon = 0;
+    std::istringstream in(shown);
+    in >> h >> colon >> m >> colon >> sec;
+    return h * 3600 + m * 60 + sec;
+}
+
+TEST(Display, LateTicksStepTheTimeLeftDownOneSecondEach) {
+    // How late the engine delivers its ticks, in turn: Windows' window
+    // timers come 10 to 30 ms late at 15.6 ms resolution.
+    const std::vector<std::vector<std::int64_t>> lateness = {
+        {0}, {10}, {30}, {50}, {16, 31, 0, 47, 15}, {50, 1}, {1, 50},
+    };
+    // When Activate comes, in ms after start-up (the display ticks on whole
+    // seconds of it): just before and just after a display is due, in
+    // between, and while a late display is still on its way.
+    const std::int64_t activations[] = {1'999, 2'001, 2'500, 2'990, 2'010, 2'049};
+    for (const auto& late : lateness) {
+        for (const std::int64_t at : activations) {
+            SCOPED_TRACE("activated at " + std::to_string(at) + " ms, first lateness " + std::to_string(late[0]));
+            Display d;
+            d.run.time.DeliverLate(late);
+            std::vector<std::string> shown;
+            d.form().Label23.SetChangedObserver([&d, &shown] { shown.push_back(d.form().Label23.Caption()); });
+            d.run.time.Advance(at);
+            d.SetDelay("0", "1", "0");
+            d.Activate();
+            const std::size_t activated = shown.size();
+            std::int64_t waited = 0;
+            while (shown.size() == activated && waited <= 1'000 + 50) {
+                d.run.time.Advance(1);
+                ++waited;
+            }
+            ASSERT_EQ(shown.size(), activated + 1) << "no display within a second of Activate (and its lateness)";
+            EXPECT_EQ(shown.back(), "0:1:0") << "the first display shows the full interval";
+            d.run.time.Advance(39'500); // 39 displays more, however late each comes
+            ASSERT_EQ(shown.size(), activated + 40) << "a display missed or doubled";
+            for (std::size_t i = activated + 1; i < shown.size(); ++i) {
+                EXPECT_EQ(SecondsOf(shown[i - 1]) - SecondsOf(shown[i]), 1) << shown[i - 1] << " then " << shown[i];
+            }
+        }
+    }
 }
 
 } // namespace
