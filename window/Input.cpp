@@ -1,5 +1,7 @@
 #include "TForm2.h"
 
+#include "Error.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -50,6 +52,17 @@ template <typename... Cases>
 Overloaded(Cases...) -> Overloaded<Cases...>;
 
 } // namespace
+
+TButton* TForm2::NoticeAnswer(std::string_view key) noexcept {
+    for (TButton* answer : NoticeAnswers()) {
+        if (answer->Name() == key) return answer;
+    }
+    return nullptr;
+}
+
+void TForm2::ReportFailure(const std::exception& failure) noexcept {
+    services_.errors.ShowError(ErrorReportText(failure.what()));
+}
 
 bool TForm2::TakesKeyPresses(const TObject& source) const noexcept {
     return Find(KeyPresses(*this), source).has_value();

@@ -58,17 +58,6 @@ TControl& TForm2::CountdownControl(const layout::ControlRow& row) const {
     return *countdownControls_.at(layout::CountdownIndexOf(row));
 }
 
-TButton* TForm2::NoticeAnswer(std::string_view key) noexcept {
-    for (TButton* answer : NoticeAnswers()) {
-        if (answer->Name() == key) return answer;
-    }
-    return nullptr;
-}
-
-void TForm2::ReportFailure(const std::exception& failure) noexcept {
-    services_.errors.ShowError(ErrorReportText(failure.what()));
-}
-
 std::optional<Action> TForm2::ChosenAction() const {
     if (RadioButton1.Checked()) return Action::Shutdown;
     if (RadioButton2.Checked()) return Action::Restart;
