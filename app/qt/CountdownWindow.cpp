@@ -3,10 +3,23 @@
 // it asks the window manager for no focus, yet still takes it from a
 // click, so its buttons work. It has no owner, so showing it never shows
 // the main window. Its close box is one more way to answer Cancel.
+//
+// It must be heard too, yet a window that takes no focus is not read for
+// that: a screen reader reads the window that becomes active. What Orca
+// does speak of a window that only comes into view is a notification
+// ("notification", the title, then the text of its plain labels: the
+// sentence), so to assistive technology the window is a notification. Qt
+// tells AT-SPI of each window it shows (state "showing" set, from the
+// window, with its role), so each opening is spoken once, and nothing more
+// while it stays. Neither QAccessible::Alert (Qt's AT-SPI bridge sends
+// nothing for it) nor the alert role (Orca reads an alert window when it
+// becomes active) would be heard.
 #include "CountdownWindow.h"
 
 #include "WindowDress.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +30,23 @@ namespace vesperon::qt {
 
 using layout::ControlRow;
 
+namespace {
+
+// Qt asks each factory, the last installed first, for the accessible
+// side of every object; this one answers for the countdown only.
+QAccessibleInterface* CountdownAccessible(const QString& /*className*/, QObject* object) {
+    auto* window = dynamic_cast<CountdownWindow*>(object);
+    return window == nullptr ? nullptr : new QAccessibleWidget(window, QAccessible::Notification);
+}
+
+} // namespace
+
 CountdownWindow::CountdownWindow() {
+    // Before anything asks for the window's accessible side. Qt keeps one
+    // entry per install: removing ours first keeps one, however many
+    // windows are made, and it answers for no other object.
+    QAccessible::removeFactory(&CountdownAccessible);
+    QAccessible::installFactory(&CountdownAccessible);
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     Realise();

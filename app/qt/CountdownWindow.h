@@ -15,8 +15,9 @@ namespace vesperon::qt {
 // The last countdown before the action on screen: a small window of its
 // own, above the others and centred on the screen, with one widget per row
 // of the countdown's layout table. It shows without taking the keyboard
-// from the program the user is typing in, and it belongs to no other
-// window, so the main window stays hidden or shown as it was.
+// from the program the user is typing in, yet a screen reader speaks it
+// each time it opens, as a notification. It belongs to no other window,
+// so the main window stays hidden or shown as it was.
 //
 // Bind() ties it to the model: the window shows and hides with the model's
 // CountdownWindow, the sentence follows CountdownLabel, a click on a button

@@ -5,6 +5,7 @@
 #include "DesignFonts.h"
 #include "Dialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
@@ -22,6 +23,20 @@ using vesperon::testing::kSomeDay;
 
 namespace {
 enum class Answer { Cancel, Postpone, CloseBox };
+
+// Counts the times a window is shown: the moments Qt tells assistive
+// technology that it came into view.
+class ShowCounter final : public QObject {
+public:
+    explicit ShowCounter(QWidget& window) { window.installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
 } // namespace
 Q_DECLARE_METATYPE(Answer)
 
@@ -144,6 +159,39 @@ private Q_SLOTS:
         bound_->form->Input(bound_->form->Button1, user::Click{});
         QVERIFY(Countdown().isVisible());
         QVERIFY(!bound_->window.isVisible());
+    }
+
+    // Though it takes no focus, a screen reader speaks it each time it
+    // opens: it is a notification whose one plain text, a label of nothing,
+    // is the sentence, and it comes into view once per opening, not again
+    // while it stays. Qt's offscreen platform has no accessibility bridge,
+    // so the events themselves are heard end to end, over AT-SPI
+    // (action-warnings.py, countdown-announced).
+    void announcedEachTimeItOpens() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&Countdown());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Notification);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesperon"));
+        QAccessibleInterface* sentence = QAccessible::queryAccessibleInterface(In<QLabel>("CountdownLabel"));
+        QCOMPARE(sentence->parent(), window);
+        QCOMPARE(sentence->role(), QAccessible::StaticText);
+
+        const ShowCounter counter(Countdown());
+        for (int opening = 1; opening <= 2; ++opening) {
+            ArmDelay(QStringLiteral("30"));
+            QVERIFY(Countdown().isVisible());
+            QCOMPARE(counter.shows, opening);
+            bound_->time.Advance(3'000);
+            QCOMPARE(counter.shows, opening);
+            QCOMPARE(sentence->text(QAccessible::Name), Sentence());
+            QVERIFY(sentence->relations().isEmpty());
+            QTest::mouseClick(In<QPushButton>("CancelButton"), Qt::LeftButton);
+            QVERIFY(!Countdown().isVisible());
+        }
+        // So is every other countdown window, whichever goes first.
+        qt::CountdownWindow another;
+        { const qt::CountdownWindow gone; }
+        QCOMPARE(QAccessible::queryAccessibleInterface(&another)->role(), QAccessible::Notification);
     }
 
     void answers_data() {

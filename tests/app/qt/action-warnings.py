@@ -10,6 +10,12 @@ Rows (Shutdown after a delay):
   countdown-cancel    8 s: its Cancel disarms: "Not Active", the program
                       goes on, and no request reaches logind after the
                       moment has passed
+  countdown-announced 8 s, twice (Cancel between): each time the countdown
+                      window opens, a screen reader listening over AT-SPI
+                      is told once that a notification came into view,
+                      whose plain text is the sentence: what Orca speaks of
+                      a window that comes without the focus; nothing more
+                      while it stays
   notice-answered     62 s, python-dbusmock's notification daemon on the
                       session bus: the one-minute notice reaches it, critical,
                       with the program's icon and both answers; its
@@ -31,7 +37,7 @@ import time
 
 import pyatspi
 
-from atspi_session import Failure, Program, elements, find_application, pause, seconds_of, set_accessibility
+from atspi_session import Events, Failure, Program, elements, find_application, pause, seconds_of, set_accessibility
 
 COUNTDOWN_DELAY = 8
 NOTICE_DELAY = 62
@@ -197,6 +203,57 @@ def countdown_row(window, row, screenshot):
         pause(max(0.0, COUNTDOWN_DELAY + 1.5 - (time.monotonic() - armed)))
 
 
+def spoken_on_showing(notification):
+    """What Orca says when a notification comes into view, focused or not:
+    its role and name, then the text of its plain labels: those showing,
+    related to no other object (a field's label is not read), that do not
+    repeat the name."""
+    texts = []
+    for element in elements(notification):
+        if element.getRoleName() not in ("label", "static") or element.getRelationSet():
+            continue
+        if element.getState().contains(pyatspi.STATE_SHOWING) and element.name and \
+                element.name not in notification.name:
+            texts.append(element.name)
+    return [notification.getRoleName(), notification.name] + texts
+
+
+def countdown_announced(window, row):
+    # Orca presents a window that becomes active; of one that only comes
+    # into view, it speaks a notification (and a tool tip), not an alert,
+    # nor any other role.
+    events = Events("object:state-changed:showing")
+    try:
+        for opening in (1, 2):
+            events.heard.clear()
+            arm(window, COUNTDOWN_DELAY)
+            typing_in = x_focus()
+            frame, _ = window.wait_for_countdown(3)
+            events.listen(1.0)
+            told = [source for _, shown, source in events.heard if shown and source.getRoleName() == "notification"]
+            if len(told) != 1 or told[0] != frame:
+                heard = [(kind, shown, source.getRoleName(), source.name) for kind, shown, source in events.heard]
+                raise Failure(f"opening {opening}: not told once that the countdown came into view: {heard}")
+            spoken = spoken_on_showing(frame)
+            print(f"warnings [{row}]: opening {opening}: a screen reader says {spoken}")
+            if spoken[:2] != ["notification", "Vesperon"] or len(spoken) != 3 or not SENTENCE.match(spoken[2]):
+                raise Failure(f"opening {opening}: the countdown would be read as {spoken}")
+            if x_focus() != typing_in or frame.getState().contains(pyatspi.STATE_ACTIVE):
+                raise Failure(f"opening {opening}: the countdown took the focus to be heard")
+            # The sentence goes on counting down; the window is not told again.
+            events.heard.clear()
+            events.listen(2.5)
+            again = [source.name for _, shown, source in events.heard
+                     if shown and source.getRoleName() == "notification"]
+            if again:
+                raise Failure(f"opening {opening}: told again while it stayed open: {again}")
+            click(window.element("push button", "Cancel", frame))
+            if window.countdown() is not None:
+                raise Failure("the countdown window stayed after Cancel")
+    finally:
+        events.close()
+
+
 def start_notification_server():
     """python-dbusmock's notification daemon, showing actions, on the
     desktop's session bus; returns the process and the mock's interface."""
@@ -282,7 +339,9 @@ def run(binary, row, screenshot):
         if app is None:
             raise Failure("the program did not appear in the accessibility tree")
         window = Warned(app)
-        if row.startswith("countdown-"):
+        if row == "countdown-announced":
+            countdown_announced(window, row)
+        elif row.startswith("countdown-"):
             countdown_row(window, row, screenshot)
         elif row == "notice-answered":
             notice_answered(window, row, mock)

@@ -1,12 +1,14 @@
 """What the scripts that read or drive the running program through the
 accessibility tree (AT-SPI) share: switching accessibility on and off on
-the session bus, walking the tree, finding the program in it, and its
-controls by role and name."""
+the session bus, walking the tree, finding the program in it, its controls
+by role and name, and listening to its events as a screen reader does."""
 import re
 import select
 import subprocess
+import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def pause(seconds):
@@ -83,3 +85,30 @@ class Program:
         if not self.element(role, name).queryEditableText().setTextContents(text):
             raise Failure(f"{name} did not take {text!r}")
         pause(0.3)
+
+
+class Events:
+    """The AT-SPI events of the given types, as a screen reader receives
+    them, from now until close(). They come in while listen() runs: each is
+    kept as (type, detail1, source)."""
+
+    def __init__(self, *types):
+        self.types = types
+        self.heard = []
+        for kind in types:
+            pyatspi.Registry.registerEventListener(self._hear, kind)
+
+    def _hear(self, event):
+        self.heard.append((event.type, event.detail1, event.source))
+
+    def listen(self, seconds):
+        context = GLib.MainContext.default()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while context.pending():
+                context.iteration(False)
+            pause(0.02)
+
+    def close(self):
+        for kind in self.types:
+            pyatspi.Registry.deregisterEventListener(self._hear, kind)
