@@ -31,7 +31,8 @@ void ConfigureApplication(QApplication& application) {
     application.setQuitOnLastWindowClosed(false);
 }
 
-Program::Program() {
+// The system bus is opened only if logind is asked for the hold.
+Program::Program() : awake_(QDBusConnection::sessionBus(), [] { return QDBusConnection::systemBus(); }) {
     // One icon, shared by the windows, the tray and the notifications: the
     // application's, once ConfigureApplication has given it one.
     icon_ = QApplication::windowIcon().isNull() ? ApplicationIcon() : QApplication::windowIcon();

@@ -28,8 +28,8 @@ void ConfigureApplication(QApplication& application);
 
 // The running program: the window `Form2` with its controls, timers and
 // tray icon, bound to the local clock, Qt's timers, the message boxes,
-// the desktop's notifications and the system's exit request, and the last
-// countdown's window. Creating it starts Timer2; Start() shows the window
+// the desktop's notifications, its idle-sleep inhibitors and the system's
+// exit request, and the last countdown's window. Creating it starts Timer2; Start() shows the window
 // and, as soon as the loop runs, the tray icon.
 class Program {
 public:

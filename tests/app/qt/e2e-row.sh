@@ -10,6 +10,8 @@
 #   tray-toggle       two clicks on the tray icon hide, then show the window
 #   tray-double-click a double click on the tray icon toggles once
 #   refused           logind refuses: the error report shows its reason; OK ends the program
+#   keep-awake        armed, logind holds the program's idle lock (no desktop service here
+#                     takes it), with what is coming; Cancel ends the program and the lock
 #   no-tray           no notification area at all: the program runs without the icon,
 #                     and docks it when one appears (and again when it restarts)
 set -euo pipefail
@@ -59,6 +61,12 @@ calls() {
 }
 calls_noninteractive() {
   grep -cE "^[0-9.]+ $1 False$" "$VESPERON_MOCK_LOGIND_LOG" || true
+}
+
+# The locks the mock logind holds, one a line: "what" "who" "why" "mode".
+idle_locks() {
+  mock org.freedesktop.login1.Manager.ListInhibitors |
+    awk '/struct \{/ { line = "" } /string "/ { sub(/^ *string /, ""); line = line $0 " " } /\}/ { if (line != "") print line; line = "" }'
 }
 
 running() {
@@ -227,6 +235,28 @@ refused)
   xdotool key Return
   wait_for_exit 50 || fail "the program did not end after OK"
   [ "$exit_status" = 0 ] || fail "the program ended with status $exit_status"
+  ;;
+keep-awake)
+  start_program
+  arm_delay 600
+  locks=""
+  for _ in $(seq 1 50); do
+    locks=$(idle_locks)
+    [ -n "$locks" ] && break
+    sleep 0.1
+  done
+  [ -n "$locks" ] || fail "logind holds no lock while armed"
+  # The idle lock alone, never "sleep": the user's own sleep still happens.
+  [ "$(wc -l <<<"$locks")" = 1 ] || fail "expected one lock, got: $locks"
+  grep -qE '^"idle" "Vesperon" "Shutdown at [0-9].*" "block" $' <<<"$locks" || fail "not the program's idle lock: $locks"
+  click Button2
+  wait_for_exit 30 || fail "Cancel did not end the program"
+  [ "$exit_status" = 0 ] || fail "the program ended with status $exit_status"
+  for _ in $(seq 1 30); do
+    [ -z "$(idle_locks)" ] && break
+    sleep 0.1
+  done
+  [ -z "$(idle_locks)" ] || fail "the lock outlived the program: $(idle_locks)"
   ;;
 no-tray)
   [ -z "${VESPERON_TRAY_WINDOW:-}" ] || fail "this row needs a desktop without a notification area"
