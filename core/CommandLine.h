@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Action.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,7 +34,7 @@ inline constexpr ExitCode kExitNothingArmed{1}; // --status, and nothing is arme
 inline constexpr ExitCode kExitRefused{2};      // a usage error or a refused value: nothing changed
 inline constexpr ExitCode kExitUnreachable{3};  // the running program could not be reached or started
 
-enum class Action { Shutdown, Restart };
+using vesperon::Action;
 
 // A delay as the window's three fields (hours, minutes, seconds) take it:
 // each number as it was written, never carried into the next field (90s is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Action.h"
+
 #include <string_view>
 
 // Every sentence and caption the program says outside the layout table, once.
@@ -26,8 +28,6 @@ inline constexpr std::string_view kPostponeTooFar =
 
 // The two actions, as the tray hint names them ("Shutdown at 23:00") and as
 // the warnings say them ("The computer will shut down ...").
-enum class Action { Shutdown, Restart };
-
 constexpr std::string_view ActionName(Action action) {
     return action == Action::Shutdown ? "Shutdown" : "Restart";
 }
