@@ -23,6 +23,9 @@ public:
     // The instant a local date and time names, by the system's own zone
     // rules (dynamic rules and past changes included).
     virtual LocalInstant InstantOf(Moment local) = 0;
+    // The local date and time the wall clock shows at an instant, by the
+    // same rules.
+    virtual Moment LocalOf(Instant instant) = 0;
     // The local time of day of an instant, in the user's own short time
     // format (hours and minutes).
     virtual std::string ShortTimeText(Instant instant) = 0;

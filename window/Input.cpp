@@ -61,6 +61,10 @@ TButton* TForm2::NoticeAnswer(std::string_view key) noexcept {
 }
 
 void TForm2::ReportFailure(const std::exception& failure) noexcept {
+    if (refusal_ != nullptr) {
+        if (!*refusal_) *refusal_ = ErrorReportText(failure.what());
+        return;
+    }
     services_.errors.ShowError(ErrorReportText(failure.what()));
 }
 

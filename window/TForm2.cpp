@@ -13,8 +13,6 @@ TForm2* Form2 = nullptr;
 
 namespace {
 constexpr Interval kDesignTimerInterval = 1'000;
-constexpr std::int32_t kSetTimeItem = 0;
-constexpr std::int32_t kSetDelayItem = 1;
 // The display ticks every second: a longer gap means the computer slept or
 // was held up since the user last saw the countdown.
 constexpr std::uint64_t kWatchedGapMs = 2'500;

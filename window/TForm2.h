@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandLine.h"
+#include "Commands.h"
 #include "Controls.h"
 #include "KeepAwake.h"
 #include "RunningPeriod.h"
@@ -140,6 +142,17 @@ public:
     }
     void ReportFailure(const std::exception& failure) noexcept;
 
+    // Carries out a command from the command line as the user would do it:
+    // the action's radio button, the trigger, the fields or the pickers,
+    // then Activate, so every rule of the window holds. A refusal is
+    // answered with the window's own words instead of a message box, and
+    // leaves every control as it was (an armed action stays armed).
+    CommandAnswer Carry(const cli::Command& command) noexcept;
+
+    // RadioGroup2's items: "Set Time", "Set Delay".
+    static constexpr std::int32_t kSetTimeItem = 0;
+    static constexpr std::int32_t kSetDelayItem = 1;
+
     // 5 October 2007 20:04:48.474, the value the pickers are designed with.
     static constexpr Moment kPickerDesignValue = 39360.83667215278;
 
@@ -168,6 +181,9 @@ private:
     void StartLastMinute();
     void Act();
     void Disarm();
+    CommandAnswer CarryArm(const cli::Arm& arm);
+    // The status line: what comes when, or "Not Active".
+    CommandAnswer Status();
 
     TForm2Services services_;
     RunningPeriod period_{Timer1, Timer2};
@@ -176,6 +192,9 @@ private:
     // While a chosen date and time is armed.
     std::optional<WallClockDeadline> deadline_;
     bool closed_ = false;
+    // While a command is carried out, the first failure is kept here
+    // instead of being shown.
+    std::optional<std::string>* refusal_ = nullptr;
     // The engine's clock when the time left was last displayed.
     std::uint64_t lastDisplayMs_ = 0;
     std::vector<TControl*> controls_;        // in the layout table's order

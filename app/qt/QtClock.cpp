@@ -29,6 +29,16 @@ LocalInstant QtClock::InstantOf(Moment local) {
     });
 }
 
+Moment QtClock::LocalOf(Instant instant) {
+    tzset();
+    const Instant second = instant >= 0 ? instant / 1000 : (instant - 999) / 1000;
+    const std::time_t asTime = static_cast<std::time_t>(second);
+    std::tm parts{};
+    const std::int64_t offsetMs =
+        localtime_r(&asTime, &parts) == nullptr ? 0 : static_cast<std::int64_t>(parts.tm_gmtoff) * kMsPerSecond;
+    return MomentOfLocalWallMs(instant + offsetMs);
+}
+
 std::string QtClock::ShortTimeText(Instant instant) {
     const QTime time = QDateTime::fromMSecsSinceEpoch(instant).time();
     // The user's short format, without seconds where it has them (as the

@@ -11,6 +11,7 @@ public:
     Moment LocalNow() override;
     Instant UtcNow() override;
     LocalInstant InstantOf(Moment local) override;
+    Moment LocalOf(Instant instant) override;
     std::string ShortTimeText(Instant instant) override;
 };
 

@@ -30,6 +30,10 @@ LocalInstant Win32Clock::InstantOf(Moment local) {
     return InstantOfLocal(local, nullptr);
 }
 
+Moment Win32Clock::LocalOf(Instant instant) {
+    return MomentOfLocalWallMs(instant + ZoneOffsetMsAt(nullptr, instant));
+}
+
 std::string Win32Clock::ShortTimeText(Instant instant) {
     return ShortTimeTextOf(instant);
 }

@@ -49,6 +49,10 @@ LocalInstant VirtualTime::InstantOf(Moment local) {
     });
 }
 
+Moment VirtualTime::LocalOf(Instant instant) {
+    return MomentOfLocalWallMs(instant + zone_.OffsetMinutesAt(instant) * kMsPerMinuteOfOffset);
+}
+
 std::string VirtualTime::ShortTimeText(Instant instant) {
     return HoursAndMinutesOf(instant + zone_.OffsetMinutesAt(instant) * kMsPerMinuteOfOffset);
 }

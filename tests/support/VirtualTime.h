@@ -47,6 +47,7 @@ public:
     Moment LocalNow() override;
     Instant UtcNow() override { return utcMs_; }
     LocalInstant InstantOf(Moment local) override;
+    Moment LocalOf(Instant instant) override;
     // 24-hour "HH:MM" in the virtual zone.
     std::string ShortTimeText(Instant instant) override;
     void Stop(TimerId timer) override;

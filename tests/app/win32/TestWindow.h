@@ -22,6 +22,7 @@ public:
     // The zone is UTC.
     Instant UtcNow() override { return LocalWallMsOf(now_); }
     LocalInstant InstantOf(Moment local) override { return {LocalInstant::Kind::Unique, LocalWallMsOf(local)}; }
+    Moment LocalOf(Instant instant) override { return MomentOfLocalWallMs(instant); }
     // "HH:MM" of the instant, the zone being UTC.
     std::string ShortTimeText(Instant instant) override;
     void Set(Moment now) { now_ = now; }
