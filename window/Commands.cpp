@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "TForm2.h"
 
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -32,20 +33,18 @@ struct Choices {
 } // namespace
 
 std::string ArmedStatusLine(Action action, const CivilTime& at, std::string_view timeLeft) {
+    struct Field {
+        int value;
+        int width;
+        const char* after;
+    };
     std::string line(ActionName(action));
     line += " at ";
-    AppendPadded(line, at.year, 4);
-    line += '-';
-    AppendPadded(line, at.month, 2);
-    line += '-';
-    AppendPadded(line, at.day, 2);
-    line += ' ';
-    AppendPadded(line, at.hour, 2);
-    line += ':';
-    AppendPadded(line, at.minute, 2);
-    line += ':';
-    AppendPadded(line, at.second, 2);
-    line += " (in ";
+    for (const Field& field : {Field{at.year, 4, "-"}, Field{at.month, 2, "-"}, Field{at.day, 2, " "},
+                               Field{at.hour, 2, ":"}, Field{at.minute, 2, ":"}, Field{at.second, 2, " (in "}}) {
+        AppendPadded(line, field.value, field.width);
+        line += field.after;
+    }
     line += timeLeft;
     line += ')';
     return line;
