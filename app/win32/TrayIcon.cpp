@@ -2,8 +2,11 @@
 // (IShellNotify), so the tests record what it asks. Its messages come to a
 // hidden top-level window of its own: a message-only window would miss the
 // shell's "TaskbarCreated" broadcast, after which the icon must be added
-// again. A click is a press and a release of the left button, so a double
-// click does not count as two.
+// again. A program started with the session often comes before the
+// taskbar, and the shell refuses its icon: the program goes on without
+// one, offers it again on a short timer for a while, and adds it when the
+// taskbar announces itself. A click is a press and a release of the left
+// button, so a double click does not count as two.
 #include "TrayIcon.h"
 
 #include "Win32Services.h"
@@ -15,10 +18,7 @@ namespace vesperon::win32 {
 namespace {
 
 constexpr wchar_t kTrayWindowClass[] = L"VesperonTrayIcon";
-
-[[noreturn]] __attribute__((noinline)) void RaiseTrayIconRefused() {
-    throw CodeError(kTrayIconRefused, "EOutOfResources", __builtin_return_address(0));
-}
+constexpr UINT_PTR kRetryTimer = 1;
 
 // Copies as much of a text as a fixed buffer holds with its terminator,
 // never half of a surrogate pair.
@@ -33,20 +33,18 @@ void CopyTruncated(std::wstring_view text, wchar_t (&buffer)[N]) {
 } // namespace
 
 TrayIcon::TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wstring hint,
-                   std::function<void()> onClick)
-    : shell_(shell), icon_(icon), hint_(std::move(hint)), onClick_(std::move(onClick)),
+                   std::function<void()> onClick, TrayRetry retry)
+    : shell_(shell), icon_(icon), hint_(std::move(hint)), onClick_(std::move(onClick)), retry_(retry),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
     RegisterWindowClass(instance, kTrayWindowClass, &WindowProcedure<TrayIcon, &TrayIcon::Handle>);
     // A top-level window (never shown): message-only windows miss broadcasts.
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, this);
-    if (!Add()) {
-        DestroyWindow(window_);
-        RaiseTrayIconRefused();
-    }
+    Offer();
 }
 
 TrayIcon::~TrayIcon() {
+    StopRetrying();
     NOTIFYICONDATAW data = Data();
     shell_.NotifyIcon(NIM_DELETE, data);
     Detach(window_);
@@ -94,9 +92,29 @@ void TrayIcon::HideBalloon() {
     shell_.NotifyIcon(NIM_MODIFY, data);
 }
 
+void TrayIcon::Offer() {
+    if (Add()) {
+        StopRetrying();
+    } else {
+        StartRetrying();
+    }
+}
+
 bool TrayIcon::Add() {
     NOTIFYICONDATAW data = Data();
-    return shell_.NotifyIcon(NIM_ADD, data);
+    docked_ = shell_.NotifyIcon(NIM_ADD, data);
+    return docked_;
+}
+
+// A refusal is never reported: the program works without its icon.
+void TrayIcon::StartRetrying() {
+    retriesLeft_ = retry_.attempts;
+    if (retriesLeft_ > 0) SetTimer(window_, kRetryTimer, retry_.intervalMs, nullptr);
+}
+
+void TrayIcon::StopRetrying() {
+    retriesLeft_ = 0;
+    KillTimer(window_, kRetryTimer);
 }
 
 void TrayIcon::OnMouse(UINT mouseMessage) {
@@ -125,8 +143,13 @@ LRESULT TrayIcon::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     if (message == taskbarCreated_) {
-        // The shell came back without our icon; a refusal now goes unreported.
-        Add();
+        // A taskbar came, or came back without our icon.
+        Offer();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kRetryTimer) {
+        // (A tick posted before the timer was stopped finds nothing to do.)
+        if (retriesLeft_ > 0 && (Add() || --retriesLeft_ == 0)) StopRetrying();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesperon::win32::testing {
@@ -61,6 +63,8 @@ public:
 void Pump(HWND mainWindow);
 // Pumps for a while, letting timers fire.
 void PumpFor(HWND mainWindow, DWORD milliseconds);
+// Pumps until `done` holds, for at most a while; returns whether it held.
+bool PumpUntil(HWND mainWindow, const std::function<bool()>& done, DWORD milliseconds = 5'000);
 
 // Reads and closes the system message boxes this thread opens while it
 // lives, as a user would: it looks every few milliseconds from a timer,
@@ -93,7 +97,9 @@ private:
 // handled when it ends.
 class TestProgram {
 public:
-    TestProgram(IClock& clock, ITimerEngine& timers, int dpi);
+    // `shellAtStart` says what the notification area refuses from the start.
+    TestProgram(IClock& clock, ITimerEngine& timers, int dpi, RecordingShell shellAtStart = {},
+                TrayRetry trayRetry = {});
     ~TestProgram();
     TestProgram(const TestProgram&) = delete;
     TestProgram& operator=(const TestProgram&) = delete;
@@ -127,7 +133,8 @@ struct FixedTime {
 // clock is fixed, the boxes and the exit request are recorded.
 class WindowFixture : public FixedTime, public TestProgram {
 public:
-    explicit WindowFixture(Moment now, int dpi = 96) : FixedTime(now), TestProgram(clock, timers, dpi) {}
+    explicit WindowFixture(Moment now, int dpi = 96, RecordingShell shellAtStart = {}, TrayRetry trayRetry = {})
+        : FixedTime(now), TestProgram(clock, timers, dpi, std::move(shellAtStart), trayRetry) {}
 };
 
 // 13 January 2008, the day the window tests run on.
