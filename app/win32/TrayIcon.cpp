@@ -5,8 +5,17 @@
 // again. A program started with the session often comes before the
 // taskbar, and the shell refuses its icon: the program goes on without
 // one, offers it again on a short timer for a while, and adds it when the
-// taskbar announces itself. A click is a press and a release of the left
-// button, so a double click does not count as two.
+// taskbar announces itself.
+//
+// The icon asks for the shell's version 4, whose messages say what the
+// user chose, by the mouse or by the keyboard: NIN_SELECT (a click) and
+// NIN_KEYSELECT (Space or Enter on the icon) are clicks. They come packed
+// differently from the older ones: the event and the icon in lParam, the
+// pointer in wParam. A double click brings a second NIN_SELECT on its
+// second release, which is not a click: so a double click toggles once.
+// A shell without version 4 sends the mouse's messages alone; there a
+// click is a press and a release of the left button, of which a double
+// click has only one.
 #include "TrayIcon.h"
 
 #include "Win32Services.h"
@@ -56,7 +65,8 @@ NOTIFYICONDATAW TrayIcon::Data() const {
     data.cbSize = sizeof(data);
     data.hWnd = window_;
     data.uID = kIconId;
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    // Version 4 shows the hint only when asked to.
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = kCallbackMessage;
     data.hIcon = icon_;
     const std::size_t length = std::min(hint_.size(), std::size(data.szTip) - 1);
@@ -75,7 +85,7 @@ void TrayIcon::ShowBalloon(std::wstring_view text, bool warning) {
     data.cbSize = sizeof(data);
     data.hWnd = window_;
     data.uID = kIconId;
-    data.uFlags = NIF_INFO;
+    data.uFlags = NIF_INFO | NIF_SHOWTIP; // the hint stays shown
     data.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
     CopyTruncated(text, data.szInfo);
     static_assert(std::size(kApplicationTitle) <= std::size(data.szInfoTitle));
@@ -88,7 +98,7 @@ void TrayIcon::HideBalloon() {
     data.cbSize = sizeof(data);
     data.hWnd = window_;
     data.uID = kIconId;
-    data.uFlags = NIF_INFO; // with no text: the balloon shown goes
+    data.uFlags = NIF_INFO | NIF_SHOWTIP; // with no text: the balloon shown goes
     shell_.NotifyIcon(NIM_MODIFY, data);
 }
 
@@ -100,9 +110,17 @@ void TrayIcon::Offer() {
     }
 }
 
+// The version is the icon's, asked for at each add.
 bool TrayIcon::Add() {
     NOTIFYICONDATAW data = Data();
     docked_ = shell_.NotifyIcon(NIM_ADD, data);
+    version4_ = false;
+    if (docked_) {
+        data.uVersion = NOTIFYICON_VERSION_4;
+        version4_ = shell_.NotifyIcon(NIM_SETVERSION, data);
+    }
+    pressed_ = false;
+    afterDoubleClick_ = false;
     return docked_;
 }
 
@@ -115,6 +133,37 @@ void TrayIcon::StartRetrying() {
 void TrayIcon::StopRetrying() {
     retriesLeft_ = 0;
     KillTimer(window_, kRetryTimer);
+}
+
+void TrayIcon::OnEvent(UINT event) {
+    if (!version4_) {
+        OnMouse(event);
+        return;
+    }
+    switch (event) {
+    case NIN_SELECT:
+        if (afterDoubleClick_) {
+            afterDoubleClick_ = false; // the second release of a double click
+        } else if (onClick_) {
+            onClick_();
+        }
+        break;
+    case NIN_KEYSELECT:
+        afterDoubleClick_ = false;
+        if (onClick_) onClick_();
+        break;
+    case WM_LBUTTONDBLCLK:
+        afterDoubleClick_ = true;
+        break;
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+        break; // between a double click and its NIN_SELECT
+    default:
+        // Anything else starts afresh, so a shell that sends no second
+        // NIN_SELECT loses no click.
+        afterDoubleClick_ = false;
+        break;
+    }
 }
 
 void TrayIcon::OnMouse(UINT mouseMessage) {
@@ -138,8 +187,10 @@ void TrayIcon::OnMouse(UINT mouseMessage) {
 }
 
 LRESULT TrayIcon::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kCallbackMessage && wParam == kIconId) {
-        OnMouse(LOWORD(static_cast<DWORD>(lParam)));
+    if (message == kCallbackMessage) {
+        const auto packed = static_cast<DWORD>(lParam);
+        const UINT id = version4_ ? HIWORD(packed) : static_cast<UINT>(wParam);
+        if (id == kIconId) OnEvent(LOWORD(packed));
         return 0;
     }
     if (message == taskbarCreated_) {

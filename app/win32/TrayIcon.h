@@ -33,6 +33,8 @@ struct TrayRetry {
 // A shell that refuses the icon (at login the taskbar is often not there
 // yet) leaves the program running without it: the icon is offered again
 // on a timer for a while, and whenever the shell announces a taskbar.
+// A click, or the keyboard's Space or Enter on the icon, is one call of
+// onClick; a double click is one too.
 class TrayIcon {
 public:
     static constexpr UINT kIconId = 1;
@@ -66,6 +68,7 @@ private:
     bool Add();
     void StartRetrying();
     void StopRetrying();
+    void OnEvent(UINT event);
     void OnMouse(UINT mouseMessage);
 
     IShellNotify& shell_;
@@ -76,8 +79,10 @@ private:
     UINT taskbarCreated_;
     HWND window_ = nullptr;
     bool docked_ = false;
+    bool version4_ = false; // the shell took NOTIFYICON_VERSION_4 for the icon
     unsigned retriesLeft_ = 0;
-    bool pressed_ = false;
+    bool pressed_ = false;          // before version 4
+    bool afterDoubleClick_ = false; // from version 4
 };
 
 } // namespace vesperon::win32

@@ -46,17 +46,20 @@ public:
         std::wstring info;      // a balloon's text, its title and its icon
         std::wstring infoTitle;
         DWORD infoFlags;
+        UINT version; // what NIM_SETVERSION asks for
     };
     bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override {
         calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr,
-                         data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags});
-        return !(message == NIM_ADD && refuseAdd);
+                         data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags,
+                         message == NIM_SETVERSION ? data.uVersion : 0U});
+        return !(message == NIM_ADD && refuseAdd) && !(message == NIM_SETVERSION && refuseSetVersion);
     }
     std::size_t Adds() const;
     // The calls that showed or took back a balloon.
     std::vector<Call> Balloons() const;
     std::vector<Call> calls;
     bool refuseAdd = false;
+    bool refuseSetVersion = false; // as a shell older than version 4
 };
 
 // Handles every message waiting for this thread, as the program's loop would.
