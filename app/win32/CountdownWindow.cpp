@@ -182,6 +182,9 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         return ButtonFaceColours(reinterpret_cast<HDC>(wParam));
+    case WM_SYSCOLORCHANGE:
+        ForwardToControls(window, message, wParam, lParam);
+        return 0;
     case WM_NCDESTROY:
         // Its owner went first and took it along.
         window_ = nullptr;
