@@ -1,13 +1,27 @@
 #pragma once
 
+#include "Error.h"
 #include "Services.h"
 #include "TrayIcon.h"
 
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 namespace vesperon::win32 {
+
+// An error raised by the program's own code, with the address it was
+// raised at, for the start-up failure box.
+class CodeError : public Error {
+public:
+    CodeError(const std::string& message, std::string kind, const void* address)
+        : Error(message, std::move(kind)), address_(address) {}
+    const void* Address() const noexcept { return address_; }
+
+private:
+    const void* address_;
+};
 
 // The text of the start-up failure box: the error's kind, the module and
 // the code address it was raised at, and its message.

@@ -3,7 +3,9 @@
 // the program runs, so every countdown finds it ready. It is shown without
 // activation, since the user may be typing elsewhere when the last minute
 // starts, and it ignores its owner's minimising, since the warning stays
-// on screen whatever the main window does.
+// on screen whatever the main window does. A window that takes no focus is
+// not read out by a screen reader, so each showing is also an alert to
+// assistive technology (EVENT_SYSTEM_ALERT), which reads its text.
 #include "CountdownWindow.h"
 
 #include "Win32Text.h"
@@ -117,6 +119,7 @@ void CountdownWindow::MirrorShown() {
         const RECT place = CentredOnScreen();
         SetWindowPos(window_, HWND_TOPMOST, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window_, SW_SHOWNOACTIVATE);
+        NotifyWinEvent(EVENT_SYSTEM_ALERT, window_, OBJID_CLIENT, CHILDID_SELF);
     } else {
         ShowWindow(window_, SW_HIDE);
     }
@@ -179,6 +182,9 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         return ButtonFaceColours(reinterpret_cast<HDC>(wParam));
+    case WM_SYSCOLORCHANGE:
+        ForwardToControls(window, message, wParam, lParam);
+        return 0;
     case WM_NCDESTROY:
         // Its owner went first and took it along.
         window_ = nullptr;

@@ -19,9 +19,9 @@ namespace vesperon::win32 {
 // sentence a static and the two answers push buttons, which a screen
 // reader reads as they are. It mirrors the model: it appears, centred on
 // the primary screen, when the model shows it, without taking the
-// keyboard from the program the user is typing in, and stays until the
-// model hides it, whatever the main window does; its sentence follows the
-// model's. Its buttons, its close box and Escape go to the
+// keyboard from the program the user is typing in (a screen reader is
+// told it came, as an alert), and stays until the model hides it,
+// whatever the main window does; its sentence follows the model's. Its buttons, its close box and Escape go to the
 // model, which hides it.
 //
 // Not a tool window: a tool window has neither a taskbar button nor a

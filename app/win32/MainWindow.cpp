@@ -1,9 +1,9 @@
 // The main window is made in two steps: the program makes it (fonts,
 // icons, window classes) before the form, which takes it as its host, and
-// then binds it to the form, which realises it. The tray
-// icon comes first then, so that a shell that refuses one fails start-up
-// before there is a window to take down; the window's controls follow in
-// tab order, the order Windows stacks them in and the dialog keys follow.
+// then binds it to the form, which realises it: the tray icon first
+// (docked now, or later when the shell takes it), then the window's
+// controls in tab order, the order Windows stacks them in and the dialog
+// keys follow.
 #include "MainWindow.h"
 
 #include "Win32Text.h"
@@ -58,8 +58,8 @@ auto Holding(Controls& controls, HWND handle, std::size_t* item) -> decltype(&co
 
 } // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi)
-    : instance_(instance), shell_(shell), dpi_(dpi > 0 ? dpi : ScreenDpi()), fonts_(dpi_),
+MainWindow::MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi, TrayRetry trayRetry)
+    : instance_(instance), shell_(shell), dpi_(dpi > 0 ? dpi : ScreenDpi()), trayRetry_(trayRetry), fonts_(dpi_),
       bigIcon_(ApplicationIcon(instance, GetSystemMetrics(SM_CXICON))),
       smallIcon_(ApplicationIcon(instance, GetSystemMetrics(SM_CXSMICON))) {
     RegisterWindowClass(instance, kFormClass, &WindowProcedure<MainWindow, &MainWindow::Handle>, ButtonFaceBackground());
@@ -78,7 +78,7 @@ MainWindow::~MainWindow() {
 void MainWindow::Bind(TForm2& form) {
     Unbind();
     tray_ = std::make_unique<TrayIcon>(instance_, shell_, smallIcon_, Widen(form.TrayIcon1.Hint()),
-                                       [this] { form_->Input(form_->TrayIcon1, user::Click{}); });
+                                       [this] { form_->Input(form_->TrayIcon1, user::Click{}); }, trayRetry_);
     form_ = &form;
     form.TrayIcon1.SetChangedObserver([this] { tray_->SetHint(Widen(form_->TrayIcon1.Hint())); });
     Realise();

@@ -24,23 +24,25 @@ namespace vesperon::win32 {
 class MainWindow final : public IWindowHost, public INotices {
 public:
     // The window's fonts and icons at dpi (0: the screen's); nothing is
-    // made on screen before Bind.
-    MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi = 0);
+    // made on screen before Bind. A tray icon the shell refuses is offered
+    // again as `trayRetry` says.
+    MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi = 0, TrayRetry trayRetry = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     // Realises the form: its tray icon, then the window with all its
     // controls and the last countdown's window, hidden, each mirroring its
-    // model from then on. A refused tray icon raises CodeError and leaves
-    // nothing bound. The form must stay alive until Unbind() or the
-    // window's end.
+    // model from then on; a tray icon the shell refuses comes later, or
+    // not at all. The form must stay alive until Unbind() or the window's
+    // end.
     void Bind(TForm2& form);
     // Takes the windows and the tray icon down and lets the form go.
     void Unbind();
 
     HWND Handle() const noexcept { return window_; }
     HWND TrayHandle() const noexcept { return tray_->Handle(); }
+    bool TrayDocked() const noexcept { return tray_ && tray_->Docked(); }
     UINT TaskbarCreatedMessage() const noexcept { return tray_->TaskbarCreatedMessage(); }
     int Dpi() const noexcept { return dpi_; }
     int Scale(int designPixels) const noexcept;
@@ -125,6 +127,7 @@ private:
     HINSTANCE instance_;
     IShellNotify& shell_;
     int dpi_;
+    TrayRetry trayRetry_;
     FontCache fonts_;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;

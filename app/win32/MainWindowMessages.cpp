@@ -78,6 +78,9 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ACTIVATE:
         if (window == window_ && focus_.OnActivate(window_, wParam)) return 0;
         break;
+    case WM_SYSCOLORCHANGE:
+        if (window == window_) ForwardToControls(window, message, wParam, lParam);
+        return 0;
     case WM_CLOSE:
         // The title bar, Alt+F4 and Cancel alike: the model disarms before
         // the window goes (its own Close posts here again, harmlessly).

@@ -1,11 +1,12 @@
 // Labels have no windows of their own: their parent measures them and
 // paints them on its surface, beneath its child windows. So a label lies
 // on whatever its parent draws (the window's face, the panel's bevel),
-// with no background of its own, and is exactly as large as its text in
-// its font, as the layout's labels are.
+// with no background of its own, in the text colour of that face, and is
+// exactly as large as its text in its font, as the layout's labels are.
 #include "MainWindow.h"
 
 #include "Win32Text.h"
+#include "WindowProcedure.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ void MainWindow::PaintSurface(HWND parent, HDC dc) const {
 
 void MainWindow::PaintLabels(HWND parent, HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, ButtonFaceTextColour());
     for (const Realised& control : controls_) {
         if (control.row->kind != layout::ControlKind::Label || control.parent != parent || !control.visible) continue;
         HGDIOBJ previous = SelectObject(dc, control.font);

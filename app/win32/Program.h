@@ -26,14 +26,15 @@ struct ProgramServices {
     IErrorReport* errors = nullptr;
     IKeepAwake* awake = nullptr;
     int dpi = 0; // 0: the screen's
+    TrayRetry trayRetry = {};
 };
 
 // The running program: the window `Form2`, its model of the controls with
 // their timers and handlers, bound to the local clock, SetTimer's timers,
 // the system's message boxes, its execution state, the exit request and the notification area,
 // and the main window that realises it, with its tray icon and the last
-// countdown's window. Creating it makes all of it, hidden, and sets Form2;
-// a refused tray icon raises CodeError and leaves nothing behind. Start()
+// countdown's window. Creating it makes all of it, hidden, and sets Form2
+// (a tray icon the shell refuses comes later, or not at all). Start()
 // shows the window.
 class Program {
 public:

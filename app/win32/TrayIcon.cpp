@@ -2,8 +2,20 @@
 // (IShellNotify), so the tests record what it asks. Its messages come to a
 // hidden top-level window of its own: a message-only window would miss the
 // shell's "TaskbarCreated" broadcast, after which the icon must be added
-// again. A click is a press and a release of the left button, so a double
-// click does not count as two.
+// again. A program started with the session often comes before the
+// taskbar, and the shell refuses its icon: the program goes on without
+// one, offers it again on a short timer for a while, and adds it when the
+// taskbar announces itself.
+//
+// The icon asks for the shell's version 4, whose messages say what the
+// user chose, by the mouse or by the keyboard: NIN_SELECT (a click) and
+// NIN_KEYSELECT (Space or Enter on the icon) are clicks. They come packed
+// differently from the older ones: the event and the icon in lParam, the
+// pointer in wParam. A double click brings a second NIN_SELECT on its
+// second release, which is not a click: so a double click toggles once.
+// A shell without version 4 sends the mouse's messages alone; there a
+// click is a press and a release of the left button, of which a double
+// click has only one.
 #include "TrayIcon.h"
 
 #include "Win32Services.h"
@@ -15,10 +27,7 @@ namespace vesperon::win32 {
 namespace {
 
 constexpr wchar_t kTrayWindowClass[] = L"VesperonTrayIcon";
-
-[[noreturn]] __attribute__((noinline)) void RaiseTrayIconRefused() {
-    throw CodeError(kTrayIconRefused, "EOutOfResources", __builtin_return_address(0));
-}
+constexpr UINT_PTR kRetryTimer = 1;
 
 // Copies as much of a text as a fixed buffer holds with its terminator,
 // never half of a surrogate pair.
@@ -33,20 +42,18 @@ void CopyTruncated(std::wstring_view text, wchar_t (&buffer)[N]) {
 } // namespace
 
 TrayIcon::TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wstring hint,
-                   std::function<void()> onClick)
-    : shell_(shell), icon_(icon), hint_(std::move(hint)), onClick_(std::move(onClick)),
+                   std::function<void()> onClick, TrayRetry retry)
+    : shell_(shell), icon_(icon), hint_(std::move(hint)), onClick_(std::move(onClick)), retry_(retry),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
     RegisterWindowClass(instance, kTrayWindowClass, &WindowProcedure<TrayIcon, &TrayIcon::Handle>);
     // A top-level window (never shown): message-only windows miss broadcasts.
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, this);
-    if (!Add()) {
-        DestroyWindow(window_);
-        RaiseTrayIconRefused();
-    }
+    Offer();
 }
 
 TrayIcon::~TrayIcon() {
+    StopRetrying();
     NOTIFYICONDATAW data = Data();
     shell_.NotifyIcon(NIM_DELETE, data);
     Detach(window_);
@@ -58,7 +65,8 @@ NOTIFYICONDATAW TrayIcon::Data() const {
     data.cbSize = sizeof(data);
     data.hWnd = window_;
     data.uID = kIconId;
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    // Version 4 shows the hint only when asked to.
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = kCallbackMessage;
     data.hIcon = icon_;
     const std::size_t length = std::min(hint_.size(), std::size(data.szTip) - 1);
@@ -77,7 +85,7 @@ void TrayIcon::ShowBalloon(std::wstring_view text, bool warning) {
     data.cbSize = sizeof(data);
     data.hWnd = window_;
     data.uID = kIconId;
-    data.uFlags = NIF_INFO;
+    data.uFlags = NIF_INFO | NIF_SHOWTIP; // the hint stays shown
     data.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
     CopyTruncated(text, data.szInfo);
     static_assert(std::size(kApplicationTitle) <= std::size(data.szInfoTitle));
@@ -90,13 +98,72 @@ void TrayIcon::HideBalloon() {
     data.cbSize = sizeof(data);
     data.hWnd = window_;
     data.uID = kIconId;
-    data.uFlags = NIF_INFO; // with no text: the balloon shown goes
+    data.uFlags = NIF_INFO | NIF_SHOWTIP; // with no text: the balloon shown goes
     shell_.NotifyIcon(NIM_MODIFY, data);
 }
 
+void TrayIcon::Offer() {
+    if (Add()) {
+        StopRetrying();
+    } else {
+        StartRetrying();
+    }
+}
+
+// The version is the icon's, asked for at each add.
 bool TrayIcon::Add() {
     NOTIFYICONDATAW data = Data();
-    return shell_.NotifyIcon(NIM_ADD, data);
+    docked_ = shell_.NotifyIcon(NIM_ADD, data);
+    version4_ = false;
+    if (docked_) {
+        data.uVersion = NOTIFYICON_VERSION_4;
+        version4_ = shell_.NotifyIcon(NIM_SETVERSION, data);
+    }
+    pressed_ = false;
+    afterDoubleClick_ = false;
+    return docked_;
+}
+
+// A refusal is never reported: the program works without its icon.
+void TrayIcon::StartRetrying() {
+    retriesLeft_ = retry_.attempts;
+    if (retriesLeft_ > 0) SetTimer(window_, kRetryTimer, retry_.intervalMs, nullptr);
+}
+
+void TrayIcon::StopRetrying() {
+    retriesLeft_ = 0;
+    KillTimer(window_, kRetryTimer);
+}
+
+void TrayIcon::OnEvent(UINT event) {
+    if (!version4_) {
+        OnMouse(event);
+        return;
+    }
+    switch (event) {
+    case NIN_SELECT:
+        if (afterDoubleClick_) {
+            afterDoubleClick_ = false; // the second release of a double click
+        } else if (onClick_) {
+            onClick_();
+        }
+        break;
+    case NIN_KEYSELECT:
+        afterDoubleClick_ = false;
+        if (onClick_) onClick_();
+        break;
+    case WM_LBUTTONDBLCLK:
+        afterDoubleClick_ = true;
+        break;
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+        break; // between a double click and its NIN_SELECT
+    default:
+        // Anything else starts afresh, so a shell that sends no second
+        // NIN_SELECT loses no click.
+        afterDoubleClick_ = false;
+        break;
+    }
 }
 
 void TrayIcon::OnMouse(UINT mouseMessage) {
@@ -120,13 +187,20 @@ void TrayIcon::OnMouse(UINT mouseMessage) {
 }
 
 LRESULT TrayIcon::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kCallbackMessage && wParam == kIconId) {
-        OnMouse(LOWORD(static_cast<DWORD>(lParam)));
+    if (message == kCallbackMessage) {
+        const auto packed = static_cast<DWORD>(lParam);
+        const UINT id = version4_ ? HIWORD(packed) : static_cast<UINT>(wParam);
+        if (id == kIconId) OnEvent(LOWORD(packed));
         return 0;
     }
     if (message == taskbarCreated_) {
-        // The shell came back without our icon; a refusal now goes unreported.
-        Add();
+        // A taskbar came, or came back without our icon.
+        Offer();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kRetryTimer) {
+        // (A tick posted before the timer was stopped finds nothing to do.)
+        if (retriesLeft_ > 0 && (Add() || --retriesLeft_ == 0)) StopRetrying();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Error.h"
-
 #include <windows.h>
 #include <shellapi.h>
 
@@ -10,20 +8,6 @@
 #include <string_view>
 
 namespace vesperon::win32 {
-
-// An error raised by the program's own code, with the address it was
-// raised at, for the start-up failure box.
-class CodeError : public Error {
-public:
-    CodeError(const std::string& message, std::string kind, const void* address)
-        : Error(message, std::move(kind)), address_(address) {}
-    const void* Address() const noexcept { return address_; }
-
-private:
-    const void* address_;
-};
-
-inline constexpr char kTrayIconRefused[] = "Cannot create shell notification icon";
 
 // The shell's notification area; tests put a recording one here.
 class IShellNotify {
@@ -37,18 +21,28 @@ public:
     bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override { return Shell_NotifyIconW(message, &data) != FALSE; }
 };
 
+// How the icon is offered again while the shell refuses it: every
+// interval, so many times (a minute, by default).
+struct TrayRetry {
+    UINT intervalMs = 2'000;
+    unsigned attempts = 30;
+};
+
 // The notification-area icon with its own hidden top-level window, which
-// takes the icon's mouse messages and the shell's "TaskbarCreated"
-// broadcast. A press and release of the left button is a click; the press
-// of a double click is not.
+// takes the icon's messages and the shell's "TaskbarCreated" broadcast.
+// A shell that refuses the icon (at login the taskbar is often not there
+// yet) leaves the program running without it: the icon is offered again
+// on a timer for a while, and whenever the shell announces a taskbar.
+// A click, or the keyboard's Space or Enter on the icon, is one call of
+// onClick; a double click is one too.
 class TrayIcon {
 public:
     static constexpr UINT kIconId = 1;
     static constexpr UINT kCallbackMessage = WM_APP + 1;
 
-    // Adds the icon; raises "Cannot create shell notification icon" when
-    // the shell refuses it.
-    TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wstring hint, std::function<void()> onClick);
+    // Adds the icon, or starts offering it again if the shell refuses.
+    TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wstring hint, std::function<void()> onClick,
+             TrayRetry retry = {});
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
@@ -63,20 +57,32 @@ public:
     // Takes a balloon shown back (a balloon with no text hides it).
     void HideBalloon();
     UINT TaskbarCreatedMessage() const noexcept { return taskbarCreated_; }
+    // Whether the shell took the icon when it was last added.
+    bool Docked() const noexcept { return docked_; }
 
 private:
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     NOTIFYICONDATAW Data() const;
+    // Adds the icon; on a refusal, offers it again for a while.
+    void Offer();
     bool Add();
+    void StartRetrying();
+    void StopRetrying();
+    void OnEvent(UINT event);
     void OnMouse(UINT mouseMessage);
 
     IShellNotify& shell_;
     HICON icon_;
     std::wstring hint_;
     std::function<void()> onClick_;
+    TrayRetry retry_;
     UINT taskbarCreated_;
     HWND window_ = nullptr;
-    bool pressed_ = false;
+    bool docked_ = false;
+    bool version4_ = false; // the shell took NOTIFYICON_VERSION_4 for the icon
+    unsigned retriesLeft_ = 0;
+    bool pressed_ = false;          // before version 4
+    bool afterDoubleClick_ = false; // from version 4
 };
 
 } // namespace vesperon::win32

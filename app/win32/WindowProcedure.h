@@ -46,7 +46,10 @@ inline void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC
 // The program's windows lie on the colour of a button face: their class
 // background, the background themed buttons ask their parent for
 // (WM_PRINTCLIENT), and the colours of the statics and buttons on them
-// (WM_CTLCOLORSTATIC, WM_CTLCOLORBTN).
+// (WM_CTLCOLORSTATIC, WM_CTLCOLORBTN). Text on it is in the button text
+// colour, the one every colour scheme pairs with the button face (a
+// high-contrast scheme may give the window's text the button face's
+// colour).
 inline HBRUSH ButtonFaceBackground() {
     return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
 }
@@ -57,10 +60,34 @@ inline void FillButtonFace(HWND window, HDC dc) {
     FillRect(dc, &bounds, GetSysColorBrush(COLOR_BTNFACE));
 }
 
+inline COLORREF ButtonFaceTextColour() {
+    return GetSysColor(COLOR_BTNTEXT);
+}
+
 inline LRESULT ButtonFaceColours(HDC dc) {
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, ButtonFaceTextColour());
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// A top-level window's news of new system colours, for every control
+// beneath it (its children's children too): the common controls keep the
+// colours they paint with and take new ones only from this message, which
+// the system sends to top-level windows alone. For WM_SYSCOLORCHANGE.
+inline void ForwardToControls(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } forwarded{message, wParam, lParam};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            const auto* forward = reinterpret_cast<const Message*>(data);
+            SendMessageW(child, forward->message, forward->wParam, forward->lParam);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&forwarded));
 }
 
 // The focus a window of controls had when it was deactivated, given back

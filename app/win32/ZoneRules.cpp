@@ -5,6 +5,11 @@
 // ordinary one. The zone's offsets at instants around the time are asked
 // for instead (from UTC to local time there is no doubt), and the core's
 // ResolveLocalTime tells the skipped and the repeated times from them.
+// With "Adjust for daylight saving time automatically" switched off, the
+// clock keeps standard time all year, though the zone's rules for the
+// year still hold their daylight period: the dynamic zone says so
+// (DynamicDaylightTimeDisabled), and its year's standard offset is then
+// the offset all year.
 #include "ZoneRules.h"
 
 #include "Win32Text.h"
@@ -49,9 +54,9 @@ TIME_ZONE_INFORMATION StandingRulesOf(const DYNAMIC_TIME_ZONE_INFORMATION& zone)
     return rules;
 }
 
-// The zone's rules for a year: its dynamic rules, or its standing ones
-// where the system has none for that year.
-TIME_ZONE_INFORMATION RulesFor(const DYNAMIC_TIME_ZONE_INFORMATION* zone, WORD year) {
+// The zone's rules for a year as they are written: its dynamic rules, or
+// its standing ones where the system has none for that year.
+TIME_ZONE_INFORMATION WrittenRulesFor(const DYNAMIC_TIME_ZONE_INFORMATION* zone, WORD year) {
     TIME_ZONE_INFORMATION rules{};
     if (GetTimeZoneInformationForYear(year, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(zone), &rules) != FALSE) {
         return rules;
@@ -59,6 +64,27 @@ TIME_ZONE_INFORMATION RulesFor(const DYNAMIC_TIME_ZONE_INFORMATION* zone, WORD y
     if (zone != nullptr) return StandingRulesOf(*zone);
     GetTimeZoneInformation(&rules);
     return rules;
+}
+
+bool DaylightSavingSwitchedOff(const DYNAMIC_TIME_ZONE_INFORMATION* zone) {
+    if (zone != nullptr) return zone->DynamicDaylightTimeDisabled != FALSE;
+    DYNAMIC_TIME_ZONE_INFORMATION system{};
+    return GetDynamicTimeZoneInformation(&system) != TIME_ZONE_ID_INVALID &&
+           system.DynamicDaylightTimeDisabled != FALSE;
+}
+
+// Rules with no changes in the year, at the standard offset of the rules
+// given (without changes, the bias alone counts).
+TIME_ZONE_INFORMATION StandardAllYear(const TIME_ZONE_INFORMATION& rules) {
+    TIME_ZONE_INFORMATION standard{};
+    standard.Bias = rules.Bias + (rules.StandardDate.wMonth != 0 ? rules.StandardBias : 0);
+    return standard;
+}
+
+// The rules the zone's clock keeps in a year.
+TIME_ZONE_INFORMATION RulesFor(const DYNAMIC_TIME_ZONE_INFORMATION* zone, WORD year) {
+    const TIME_ZONE_INFORMATION rules = WrittenRulesFor(zone, year);
+    return DaylightSavingSwitchedOff(zone) ? StandardAllYear(rules) : rules;
 }
 
 std::int64_t OffsetMsUnder(const TIME_ZONE_INFORMATION& rules, const SYSTEMTIME& universal, Instant utc) {

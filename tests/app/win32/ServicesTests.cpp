@@ -220,33 +220,30 @@ TEST(Win32Dialogs, TheDigitFiltersBoxComesFromTheRealField) {
 
 // ---- Start-up failure ------------------------------------------------------
 
-TEST(Startup, ARefusedTrayIconEndsTheProgramWithTheApplicationErrorBox) {
+// Started with the session, the program often comes before the taskbar:
+// a refused tray icon ends nothing. The program runs its message loop
+// until its window is closed (here from a timer, as a user would), and
+// ends as usual, with no box.
+TEST(Startup, ARefusedTrayIconDoesNotEndTheProgram) {
     testing::RecordingShell shell;
     shell.refuseAdd = true;
     vesperon::testing::RecordingSystemExit power;
     BoxCloser closer;
+    const UINT_PTR closing = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) -> BOOL {
+                if (testing::ClassOf(window) == L"TForm2") PostMessageW(window, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            0);
+    });
     const int exitCode = RunApplication(GetModuleHandleW(nullptr), shell, power);
-    EXPECT_EQ(exitCode, 1);
-    ASSERT_EQ(closer.seen.size(), 1U);
-    const auto& box = closer.seen[0];
-    EXPECT_EQ(box.caption, L"Application Error");
-    const std::wstring prefix = L"Exception EOutOfResources in module win32_app_tests.exe at ";
-    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Narrow(box.text);
-    const std::wstring suffix = L".\nCannot create shell notification icon.";
-    ASSERT_GE(box.text.size(), prefix.size() + suffix.size());
-    EXPECT_EQ(box.text.substr(box.text.size() - suffix.size()), suffix);
-    const std::wstring address = box.text.substr(prefix.size(), box.text.size() - prefix.size() - suffix.size());
-    EXPECT_EQ(address.size(), 16U);
-    EXPECT_NE(address, L"0000000000000000");
-    bool windowLeft = false;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM left) -> BOOL {
-            if (testing::ClassOf(window) == L"TForm2") *reinterpret_cast<bool*>(left) = true;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windowLeft));
-    EXPECT_FALSE(windowLeft) << "no window was left behind";
+    KillTimer(nullptr, closing);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(closer.seen.empty()) << Narrow(closer.seen.front().text);
+    ASSERT_GE(shell.Adds(), 1U);
+    EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_DELETE)) << "it went as it goes with an icon";
     EXPECT_TRUE(power.requests.empty());
     EXPECT_EQ(Form2, nullptr);
 }

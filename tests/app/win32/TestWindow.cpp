@@ -64,6 +64,16 @@ void PumpFor(HWND mainWindow, DWORD milliseconds) {
     }
 }
 
+bool PumpUntil(HWND mainWindow, const std::function<bool()>& done, DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    while (!done()) {
+        if (GetTickCount64() >= end) return false;
+        Pump(mainWindow);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
 std::wstring TextOf(HWND window) {
     wchar_t text[512] = {};
     GetWindowTextW(window, text, static_cast<int>(std::size(text)));
@@ -153,11 +163,13 @@ void BoxCloser::Look() {
     }
 }
 
-TestProgram::TestProgram(IClock& clock, ITimerEngine& timers, int dpi)
-    : program(std::make_unique<Program>(GetModuleHandleW(nullptr),
+TestProgram::TestProgram(IClock& clock, ITimerEngine& timers, int dpi, RecordingShell shellAtStart,
+                         TrayRetry trayRetry)
+    : shell(std::move(shellAtStart)),
+      program(std::make_unique<Program>(GetModuleHandleW(nullptr),
                                         ProgramServices{.power = power, .shell = shell, .clock = &clock,
                                                         .timers = &timers, .messages = &dialogs, .errors = &dialogs,
-                                                        .dpi = dpi})),
+                                                        .dpi = dpi, .trayRetry = trayRetry})),
       window(&program->Window()) {
     program->Start();
     Pump(Main());

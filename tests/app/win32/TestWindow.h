@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesperon::win32::testing {
@@ -45,23 +47,28 @@ public:
         std::wstring info;      // a balloon's text, its title and its icon
         std::wstring infoTitle;
         DWORD infoFlags;
+        UINT version; // what NIM_SETVERSION asks for
     };
     bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override {
         calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr,
-                         data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags});
-        return !(message == NIM_ADD && refuseAdd);
+                         data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags,
+                         message == NIM_SETVERSION ? data.uVersion : 0U});
+        return !(message == NIM_ADD && refuseAdd) && !(message == NIM_SETVERSION && refuseSetVersion);
     }
     std::size_t Adds() const;
     // The calls that showed or took back a balloon.
     std::vector<Call> Balloons() const;
     std::vector<Call> calls;
     bool refuseAdd = false;
+    bool refuseSetVersion = false; // as a shell older than version 4
 };
 
 // Handles every message waiting for this thread, as the program's loop would.
 void Pump(HWND mainWindow);
 // Pumps for a while, letting timers fire.
 void PumpFor(HWND mainWindow, DWORD milliseconds);
+// Pumps until `done` holds, for at most a while; returns whether it held.
+bool PumpUntil(HWND mainWindow, const std::function<bool()>& done, DWORD milliseconds = 5'000);
 
 // Reads and closes the system message boxes this thread opens while it
 // lives, as a user would: it looks every few milliseconds from a timer,
@@ -94,7 +101,9 @@ private:
 // handled when it ends.
 class TestProgram {
 public:
-    TestProgram(IClock& clock, ITimerEngine& timers, int dpi);
+    // `shellAtStart` says what the notification area refuses from the start.
+    TestProgram(IClock& clock, ITimerEngine& timers, int dpi, RecordingShell shellAtStart = {},
+                TrayRetry trayRetry = {});
     ~TestProgram();
     TestProgram(const TestProgram&) = delete;
     TestProgram& operator=(const TestProgram&) = delete;
@@ -128,7 +137,8 @@ struct FixedTime {
 // clock is fixed, the boxes and the exit request are recorded.
 class WindowFixture : public FixedTime, public TestProgram {
 public:
-    explicit WindowFixture(Moment now, int dpi = 96) : FixedTime(now), TestProgram(clock, timers, dpi) {}
+    explicit WindowFixture(Moment now, int dpi = 96, RecordingShell shellAtStart = {}, TrayRetry trayRetry = {})
+        : FixedTime(now), TestProgram(clock, timers, dpi, std::move(shellAtStart), trayRetry) {}
 };
 
 // 13 January 2008, the day the window tests run on.

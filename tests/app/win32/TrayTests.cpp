@@ -18,29 +18,51 @@ namespace {
 
 using testing::Pump;
 using testing::RealWindow;
+using testing::RecordingShell;
+using vesperon::testing::At;
 
 // ---- The tray icon ---------------------------------------------------------
 
+// The icon's messages as the shell sends them: from version 4 on, the
+// event and the icon in lParam and the pointer's place in wParam; before,
+// the icon in wParam and the event in lParam.
+void SendIconEvents(HWND tray, bool version4, const std::vector<UINT>& events, UINT id = TrayIcon::kIconId) {
+    for (UINT event : events) {
+        if (version4) {
+            SendMessageW(tray, TrayIcon::kCallbackMessage, MAKEWPARAM(640, 1010), MAKELPARAM(event, id));
+        } else {
+            SendMessageW(tray, TrayIcon::kCallbackMessage, id, event);
+        }
+    }
+}
+
 class Tray : public RealWindow {
 protected:
-    void Mouse(std::initializer_list<UINT> messages) {
-        for (UINT message : messages) {
-            SendMessageW(fx.window->TrayHandle(), TrayIcon::kCallbackMessage, TrayIcon::kIconId, message);
-        }
+    void Events(const std::vector<UINT>& events) {
+        SendIconEvents(fx.window->TrayHandle(), true, events);
         Pump(fx.Main());
     }
 };
 
 TEST_F(Tray, TheIconIsAddedWithItsHintAndIcon) {
     ASSERT_EQ(fx.shell.Adds(), 1U);
+    ASSERT_EQ(fx.shell.calls.size(), 2U);
     const auto& add = fx.shell.calls.front();
+    EXPECT_EQ(add.message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(add.id, TrayIcon::kIconId);
     EXPECT_EQ(add.window, fx.window->TrayHandle());
     EXPECT_EQ(add.tip, L"Vesperon");
     EXPECT_TRUE(add.hasIcon);
     EXPECT_EQ(add.flags & NIF_GUID, 0U) << "identified by its id";
-    EXPECT_EQ(add.flags & (NIF_MESSAGE | NIF_ICON | NIF_TIP), static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    const UINT flags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP; // the hint shown under version 4
+    EXPECT_EQ(add.flags & flags, flags);
     EXPECT_EQ(add.callbackMessage, TrayIcon::kCallbackMessage);
+    // Then the shell's version 4, for the keyboard's messages.
+    const auto& version = fx.shell.calls[1];
+    EXPECT_EQ(version.message, static_cast<DWORD>(NIM_SETVERSION));
+    EXPECT_EQ(version.window, fx.window->TrayHandle());
+    EXPECT_EQ(version.id, TrayIcon::kIconId);
+    EXPECT_EQ(version.version, static_cast<UINT>(NOTIFYICON_VERSION_4));
 }
 
 // Armed, the hint names the action and its time on a second line; idle
@@ -52,6 +74,7 @@ TEST_F(Tray, TheHintSaysWhatComesWhenWhileArmed) {
     fx.Click(fx.Control("Button1"));
     ASSERT_FALSE(fx.shell.calls.empty());
     EXPECT_EQ(fx.shell.calls.back().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_NE(fx.shell.calls.back().flags & NIF_SHOWTIP, 0U);
     EXPECT_EQ(fx.shell.calls.back().tip, L"Vesperon\nRestart at 12:01");
     fx.Click(fx.Control("RadioButton1"));
     EXPECT_EQ(fx.shell.calls.back().tip, L"Vesperon\nShutdown at 12:01");
@@ -61,25 +84,86 @@ TEST_F(Tray, TheHintSaysWhatComesWhenWhileArmed) {
 }
 
 TEST_F(Tray, AClickHidesTheWindowAndTheNextShowsItInFront) {
-    Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
+    Events({WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT});
     EXPECT_FALSE(IsWindowVisible(fx.Main()));
     EXPECT_TRUE(fx.Form().Timer2.Enabled()) << "hiding stops no timer";
-    Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP});
+    Events({WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT});
     EXPECT_TRUE(IsWindowVisible(fx.Main()));
     EXPECT_EQ(GetForegroundWindow(), fx.Main());
 }
 
-TEST_F(Tray, ADoubleClickTogglesOnce) {
-    Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
-    EXPECT_FALSE(IsWindowVisible(fx.Main()));
-    Mouse({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
-    EXPECT_TRUE(IsWindowVisible(fx.Main()));
+// How many times the window was shown or hidden: each call of the
+// model's TrayIcon1Click does one or the other.
+LRESULT CALLBACK CountShowings(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count) {
+    if (message == WM_SHOWWINDOW) ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
-TEST_F(Tray, OtherMouseActionsDoNothing) {
-    Mouse({WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_LBUTTONUP, WM_CONTEXTMENU});
-    EXPECT_TRUE(IsWindowVisible(fx.Main()));
-    EXPECT_EQ(fx.shell.calls.size(), 1U);
+// What the user does to the icon, as the shell says it, with version 4
+// (which the program asks for) and without it (an older shell, which
+// refuses the version): the clicks and the keyboard's choice toggle the
+// window, a double click toggles it once, nothing else does anything.
+TEST_F(Tray, TheUsersChoicesToggleTheWindowOnceEach) {
+    struct Case {
+        const char* what;
+        bool version4;
+        std::vector<UINT> events;
+        int toggles;
+        UINT id = TrayIcon::kIconId;
+    };
+    const Case cases[] = {
+        {"a click", true, {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}, 1},
+        {"Space or Enter on the icon", true, {NIN_KEYSELECT}, 1},
+        {"Enter on the icon the pointer chose", true, {NIN_SELECT}, 1},
+        {"a double click",
+         true,
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_LBUTTONDBLCLK, WM_LBUTTONUP, NIN_SELECT},
+         1},
+        {"a double click with the pointer moving",
+         true,
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_LBUTTONUP,
+          NIN_SELECT},
+         1},
+        {"a double click with no second NIN_SELECT, then a click",
+         true,
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP,
+          NIN_SELECT},
+         2},
+        {"a double click, then a key", true,
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_LBUTTONDBLCLK, WM_LBUTTONUP, NIN_SELECT, NIN_KEYSELECT}, 2},
+        {"a press and release the shell does not call a choice", true, {WM_LBUTTONDOWN, WM_LBUTTONUP}, 0},
+        {"the other buttons, the menu key, the pointer",
+         true,
+         {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU, WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP},
+         0},
+        {"another icon's click", true, {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, NIN_KEYSELECT}, 0, 2},
+        {"an older shell's click", false, {WM_LBUTTONDOWN, WM_LBUTTONUP}, 1},
+        {"an older shell's double click", false, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, 1},
+        {"an older shell's release alone, other buttons, the menu",
+         false,
+         {WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_CONTEXTMENU},
+         0},
+        {"another icon's click on an older shell", false, {WM_LBUTTONDOWN, WM_LBUTTONUP}, 0, 2},
+    };
+    int showings = 0;
+    ASSERT_TRUE(SetWindowSubclass(fx.Main(), &CountShowings, 1, reinterpret_cast<DWORD_PTR>(&showings)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The icon is added again, asking for the version once more.
+        fx.shell.refuseSetVersion = !c.version4;
+        SendMessageW(fx.window->TrayHandle(), fx.window->TaskbarCreatedMessage(), 0, 0);
+        fx.window->Show();
+        Pump(fx.Main());
+        ASSERT_TRUE(IsWindowVisible(fx.Main()));
+        const std::size_t callsBefore = fx.shell.calls.size();
+        showings = 0;
+        SendIconEvents(fx.window->TrayHandle(), c.version4, c.events, c.id);
+        Pump(fx.Main());
+        EXPECT_EQ(showings, c.toggles);
+        EXPECT_EQ(IsWindowVisible(fx.Main()) == FALSE, c.toggles % 2 == 1);
+        EXPECT_EQ(fx.shell.calls.size(), callsBefore) << "no menu, no balloon, nothing asked of the shell";
+    }
+    RemoveWindowSubclass(fx.Main(), &CountShowings, 1);
 }
 
 TEST_F(Tray, TheIconReturnsWhenTheTaskbarIsCreatedAgain) {
@@ -102,6 +186,72 @@ TEST_F(Tray, TheIconGoesWithTheWindow) {
     ASSERT_FALSE(fx.shell.calls.empty());
     EXPECT_EQ(fx.shell.calls.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_EQ(fx.shell.calls.back().id, TrayIcon::kIconId);
+}
+
+// ---- An icon the shell refuses at first (a start with the session) ------------
+
+// A notification area that refuses every icon, as before the taskbar exists.
+testing::RecordingShell RefusingShell() {
+    testing::RecordingShell shell;
+    shell.refuseAdd = true;
+    return shell;
+}
+
+// The program runs on without its icon, and the icon docks, with the hint
+// of the moment, when the taskbar announces itself.
+TEST(LateTray, ARefusedIconDocksWhenTheTaskbarComes) {
+    constexpr TrayRetry kNoRetryInTime{60'000, 1};
+    testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, RefusingShell(), kNoRetryInTime);
+    EXPECT_EQ(fx.shell.Adds(), 1U);
+    EXPECT_FALSE(fx.window->TrayDocked());
+    EXPECT_TRUE(IsWindowVisible(fx.Main()));
+    EXPECT_EQ(Form2, &fx.Form());
+    EXPECT_TRUE(fx.dialogs.errors.empty()) << "a refusal is not reported";
+    fx.ChooseTrigger(1);
+    fx.Type("Edit2", L"5");
+    fx.Click(fx.Control("Button1")); // armed without an icon
+    EXPECT_TRUE(fx.Form().Timer1.Enabled());
+
+    fx.shell.refuseAdd = false;
+    SendMessageW(HWND_BROADCAST, fx.window->TaskbarCreatedMessage(), 0, 0);
+    Pump(fx.Main());
+    ASSERT_EQ(fx.shell.Adds(), 2U);
+    EXPECT_TRUE(fx.window->TrayDocked());
+    const auto add = std::ranges::find(fx.shell.calls, static_cast<DWORD>(NIM_ADD), &RecordingShell::Call::message);
+    const auto docked = std::ranges::find(std::next(add), fx.shell.calls.end(), static_cast<DWORD>(NIM_ADD),
+                                          &RecordingShell::Call::message);
+    EXPECT_EQ(docked->tip, L"Vesperon\nShutdown at 12:05") << "the hint of the moment it docks";
+    EXPECT_TRUE(docked->hasIcon);
+    EXPECT_TRUE(fx.dialogs.errors.empty());
+}
+
+// Until the taskbar comes, the icon is offered again every interval, so
+// many times; once it is taken, no more.
+TEST(LateTray, TheIconIsOfferedAgainOnATimerForAWhile) {
+    constexpr TrayRetry kRetry{20, 3};
+    {
+        SCOPED_TRACE("refused throughout");
+        testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, RefusingShell(), kRetry);
+        EXPECT_TRUE(testing::PumpUntil(fx.Main(), [&] { return fx.shell.Adds() == 4; })) << fx.shell.Adds();
+        testing::PumpFor(fx.Main(), 200);
+        EXPECT_EQ(fx.shell.Adds(), 4U) << "the first offer and three more";
+        EXPECT_FALSE(fx.window->TrayDocked());
+        EXPECT_TRUE(fx.dialogs.errors.empty());
+    }
+    {
+        SCOPED_TRACE("taken at the second offer again");
+        testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, RefusingShell(), kRetry);
+        ASSERT_TRUE(testing::PumpUntil(fx.Main(), [&] { return fx.shell.Adds() == 2; }));
+        fx.shell.refuseAdd = false;
+        EXPECT_TRUE(testing::PumpUntil(fx.Main(), [&] { return fx.window->TrayDocked(); }));
+        testing::PumpFor(fx.Main(), 200);
+        EXPECT_EQ(fx.shell.Adds(), 3U) << "none once it is docked";
+        // It works as any icon.
+        ASSERT_EQ(fx.shell.calls.back().message, static_cast<DWORD>(NIM_SETVERSION));
+        SendIconEvents(fx.window->TrayHandle(), true, {NIN_KEYSELECT});
+        Pump(fx.Main());
+        EXPECT_FALSE(IsWindowVisible(fx.Main()));
+    }
 }
 
 } // namespace

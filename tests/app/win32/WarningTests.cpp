@@ -292,6 +292,75 @@ TEST(Countdown, ItsSentenceFollowsTheModel) {
     CoUninitialize();
 }
 
+// The system's alerts (EVENT_SYSTEM_ALERT) raised in this process, as a
+// screen reader hears them, while it lives.
+class AlertListener {
+public:
+    struct Alert {
+        HWND window;
+        LONG object;
+        LONG child;
+    };
+    AlertListener() {
+        Current() = this;
+        hook_ = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, &AlertListener::Heard,
+                                GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~AlertListener() {
+        UnhookWinEvent(hook_);
+        Current() = nullptr;
+    }
+    AlertListener(const AlertListener&) = delete;
+    AlertListener& operator=(const AlertListener&) = delete;
+    bool Listening() const { return hook_ != nullptr; }
+    std::vector<Alert> heard;
+
+private:
+    // An event hook's callback has no context of its own: the one listener.
+    static AlertListener*& Current() {
+        static AlertListener* current = nullptr;
+        return current;
+    }
+    static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+        if (event == EVENT_SYSTEM_ALERT && Current() != nullptr) Current()->heard.push_back({window, object, child});
+    }
+    HWINEVENTHOOK hook_ = nullptr;
+};
+
+// It takes no focus, so a screen reader would not read it: each time it
+// is shown it raises an alert for its client area, which a screen reader
+// reads out, and nothing more while it stays (its sentence changes every
+// second).
+TEST(Countdown, EachShowingIsAnAlertForAScreenReader) {
+    VirtualTimeWindow fx;
+    AlertListener alerts;
+    ASSERT_TRUE(alerts.Listening());
+    const auto heard = [&](std::size_t count) {
+        return testing::PumpUntil(fx.Main(), [&] { return alerts.heard.size() >= count; }, 2'000);
+    };
+    fx.ArmDelay(L"1", L"5");
+    testing::PumpFor(fx.Main(), 100);
+    EXPECT_TRUE(alerts.heard.empty()) << "none before the last minute";
+
+    fx.Advance(5'000);
+    ASSERT_TRUE(IsWindowVisible(fx.Countdown()));
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(alerts.heard[0].window, fx.Countdown());
+    EXPECT_EQ(alerts.heard[0].object, OBJID_CLIENT);
+    EXPECT_EQ(alerts.heard[0].child, CHILDID_SELF);
+    for (int second = 0; second < 3; ++second) fx.Advance(1'000);
+    testing::PumpFor(fx.Main(), 100);
+    EXPECT_EQ(alerts.heard.size(), 1U) << "once while it stays";
+
+    fx.Click(fx.CountdownControl("CancelButton"));
+    testing::PumpFor(fx.Main(), 100);
+    EXPECT_EQ(alerts.heard.size(), 1U) << "none as it goes";
+    fx.ArmDelay(L"0", L"30"); // shown at once
+    ASSERT_TRUE(IsWindowVisible(fx.Countdown()));
+    ASSERT_TRUE(heard(2)) << "again when it comes again";
+    EXPECT_EQ(alerts.heard[1].window, fx.Countdown());
+}
+
 // The countdown's answers, each as the user gives it, reach the model.
 enum class Outcome { Disarmed, Postponed };
 struct Answer {

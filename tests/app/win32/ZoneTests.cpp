@@ -43,6 +43,29 @@ TEST(ZoneRules, LocalTimesResolveByTheSystemsZoneRules) {
     }
 }
 
+// With "Adjust for daylight saving time automatically" off, the clock keeps
+// standard time all year, although the zone's rules for the year still
+// hold the daylight period: the table's local times, each in its zone
+// with daylight saving switched off, are all ordinary times at the zone's
+// standard offset, the skipped and the repeated hours too.
+TEST(ZoneRules, WithDaylightSavingSwitchedOffTheOffsetIsTheStandardOneAllYear) {
+    const std::map<std::string, std::int64_t> standardMinutes = {
+        {"W. Europe Standard Time", 60}, {"AUS Eastern Standard Time", 600}, {"Lord Howe Standard Time", 630}};
+    const auto zones = SystemZones();
+    for (const vesperon::testing::ZoneCase& c : vesperon::testing::ZoneCases()) {
+        SCOPED_TRACE(c.what);
+        const auto entry = zones.find(c.windowsZone);
+        ASSERT_NE(entry, zones.end()) << "no zone " << c.windowsZone;
+        DYNAMIC_TIME_ZONE_INFORMATION zone = entry->second;
+        zone.DynamicDaylightTimeDisabled = TRUE;
+        const std::int64_t standardMs = standardMinutes.at(c.windowsZone) * kMsPerMinute;
+        const Instant expected = c.localWall - standardMs;
+        EXPECT_EQ(InstantOfLocal(MomentOfLocalWallMs(c.localWall), &zone),
+                  (LocalInstant{LocalInstant::Kind::Unique, expected}));
+        EXPECT_EQ(ZoneOffsetMsAt(&zone, expected), standardMs);
+    }
+}
+
 std::string ZoneInTz() {
     wchar_t tz[64] = L"";
     return GetEnvironmentVariableW(L"TZ", tz, 64) == 0 ? std::string() : Narrow(tz);

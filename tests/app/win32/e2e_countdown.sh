@@ -4,6 +4,8 @@
 # main window stays the active one; a real click on its Cancel takes it
 # away and disarms: well past the moment the program still runs, its status
 # and time left read as before it was armed, and no exit request was made.
+# Armed, the program holds off idle sleep, and lets go on Cancel and when
+# it is closed while armed: the execution states Wine logs.
 # Wine draws the program's window frames itself here (there is no window
 # manager to), so the captions show which window is active, and the
 # countdown's screenshot, frame and all, is kept as screenshot-countdown.png.
@@ -64,9 +66,11 @@ echo "the main window is up, its caption in the active colour $active"
 click_on RadioGroup2.1 # "Set Delay"
 click_on Edit3         # seconds
 xdotool key End BackSpace type 5
+expect_execution_states 1 "" || exit 1
 click_on Button1 # "Activate"
 armed=$SECONDS
 wait_for 3 countdown_window || { echo "FAIL: a 5-second delay brought up no countdown window" >&2; exit 1; }
+expect_execution_states 3 "0x80000001" || exit 1
 sleep 0.5
 frame_of "$countdown" "${countdown_client[@]}"
 echo "the countdown window $countdown appeared at once: ${WIDTH}x$HEIGHT at $X,$Y"
@@ -97,6 +101,7 @@ xdotool click 1
 echo "clicked Cancel at ${cancel_at[0]},${cancel_at[1]}"
 wait_for 8 no_countdown_window || { echo "FAIL: Cancel did not take the countdown away" >&2; exit 1; }
 echo "Cancel took the countdown away"
+expect_execution_states 3 "0x80000001 0x80000000" || exit 1
 
 # Well past the moment the delay named.
 while [ $((SECONDS - armed)) -lt 12 ]; do sleep 0.5; done
@@ -114,8 +119,14 @@ done
 echo "$((SECONDS - armed)) s after Activate the program runs, reads Not Active, and made no exit request"
 
 window=$main
+# Armed again, for ten minutes, and closed while armed.
+click_on Edit2 # minutes
+xdotool key End BackSpace type 10
+click_on Button1 # "Activate"
+expect_execution_states 5 "0x80000001 0x80000000 0x80000001" || exit 1
 click_on Button2 # "Cancel" of the main window ends it
 wait_for 20 program_ended || { echo "FAIL: Cancel did not end the program" >&2; exit 1; }
+expect_execution_states 1 "0x80000001 0x80000000 0x80000001 0x80000000" || exit 1
 status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: exit code $status" >&2; exit 1; }

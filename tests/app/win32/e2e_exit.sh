@@ -2,7 +2,9 @@
 # The real exit request, from the program itself, in a Wine prefix of its
 # own: Wine answers ExitWindowsEx by ending the prefix's session with
 # wineboot, and its process trace shows the command: "--shutdown" for
-# power-off, none for reboot; "--kill" for the forced close.
+# power-off, none for reboot; "--kill" for the forced close. Armed, the
+# program held off idle sleep, and let go after the request (the execution
+# states Wine logs).
 #   e2e_exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
@@ -21,6 +23,7 @@ request() { # action: shutdown | restart
     command=$(grep -o 'cmdline L"[^"]*wineboot.exe[^"]*"' "$program_log" | head -n1 || true)
     [ -n "$command" ] || { echo "FAIL: $1: no exit request reached Wine" >&2; exit 1; }
     echo "$1: the request reached Wine as $command"
+    expect_execution_states 1 "0x80000001 0x80000000" || exit 1
     "$wineserver" -w # the session ends with it
 }
 

@@ -61,12 +61,33 @@ e2e_start() {
     layout_from "$2"
 }
 
-# Starts the program with the process trace on; sets program_pid, program_log.
+# Starts the program with the process trace on, and ntdll's warnings,
+# among which Wine logs each execution state the program asks for; sets
+# program_pid, program_log.
 program_start() {
     program_log=$session_tmp/program-$RANDOM.log
-    WINEDEBUG=+process "$wine" "$1" >"$program_log" 2>&1 &
+    WINEDEBUG=+process,warn+ntdll "$wine" "$1" >"$program_log" 2>&1 &
     program_pid=$!
     session_pids+=("$program_pid")
+}
+
+# The execution states the program has asked for so far, in order, as
+# SetThreadExecutionState's flags: 0x80000001 holds off idle sleep
+# (ES_CONTINUOUS | ES_SYSTEM_REQUIRED), 0x80000000 lets go.
+execution_states() {
+    grep -o 'NtSetThreadExecutionState (0x[0-9a-fA-F]*' "$program_log" | sed 's/.*(//' | paste -sd ' ' -
+}
+
+# Waits up to $1 seconds for the execution states to be $2 ("" for none).
+expect_execution_states() {
+    local states
+    states_are() { [ "$(execution_states)" = "$1" ]; }
+    if ! wait_for "$1" states_are "$2"; then
+        states=$(execution_states)
+        echo "FAIL: the execution states asked for are '${states}', not '$2'" >&2
+        return 1
+    fi
+    echo "execution states so far: ${2:-none}"
 }
 
 visible_window() {
