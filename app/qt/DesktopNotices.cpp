@@ -54,6 +54,30 @@ void DesktopNotices::Connect() {
 DesktopNotices::~DesktopNotices() = default;
 
 void DesktopNotices::ShowNotice(const Notice& notice) {
+    besideCountdown_.reset();
+    formCritical_ = notice.critical;
+    Give(notice);
+}
+
+void DesktopNotices::WithdrawNotice() {
+    besideCountdown_.reset();
+    formCritical_ = false;
+    Withdraw();
+}
+
+void DesktopNotices::ShowBesideCountdown(const QString& sentence) {
+    if (formCritical_ || besideCountdown_ == sentence) return;
+    besideCountdown_ = sentence;
+    Give({sentence.toStdString(), true});
+}
+
+void DesktopNotices::CountdownClosed() {
+    if (!besideCountdown_) return;
+    besideCountdown_.reset();
+    Withdraw();
+}
+
+void DesktopNotices::Give(const Notice& notice) {
     withdrawOnReply_ = false;
     pending_ = notice;
     if (!bus_.isConnected()) {
@@ -66,7 +90,7 @@ void DesktopNotices::ShowNotice(const Notice& notice) {
     Pump();
 }
 
-void DesktopNotices::WithdrawNotice() {
+void DesktopNotices::Withdraw() {
     pending_.reset();
     TakeFromTray();
     if (notifying_) {

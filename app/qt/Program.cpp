@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "CountdownNotice.h"
 #include "DesignFonts.h"
 #include "IconPixels.h"
 #include "Layout.h"
@@ -97,6 +98,7 @@ void Program::MakeCountdown() {
     if (countdown_) return;
     countdown_ = std::make_unique<CountdownWindow>();
     countdown_->setWindowIcon(icon_);
+    NoticeBesideCountdown(*countdown_, *notices_);
     countdown_->Bind(*form_); // shows it when the model still does
 }
 
