@@ -1,5 +1,6 @@
 #include "DesktopNotices.h"
 
+#include "DesktopEntry.h"
 #include "Dialogs.h"
 #include "Layout.h"
 
@@ -213,7 +214,7 @@ void DesktopNotices::Closed(uint id, uint) {
 QVariantMap DesktopNotices::HintsOf(const Notice& notice) const {
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(notice.critical ? kCriticalUrgency : kNormalUrgency));
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("vesperon"));
+    hints.insert(QStringLiteral("desktop-entry"), DesktopEntryId());
     const QImage image = icon_.pixmap(kImageSize).toImage().convertToFormat(QImage::Format_RGBA8888);
     if (!image.isNull()) {
         // (iiibiiay): width, height, row stride, alpha, bits per sample,

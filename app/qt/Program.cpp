@@ -2,6 +2,7 @@
 
 #include "CountdownNotice.h"
 #include "DesignFonts.h"
+#include "DesktopEntry.h"
 #include "IconPixels.h"
 #include "Layout.h"
 
@@ -23,7 +24,7 @@ QIcon ApplicationIcon() {
 void ConfigureApplication(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("vesperon"));
     QApplication::setApplicationDisplayName(ToQString(layout::kApplicationTitle));
-    QApplication::setDesktopFileName(QStringLiteral("vesperon"));
+    QApplication::setDesktopFileName(DesktopEntryId());
     QApplication::setWindowIcon(ApplicationIcon());
     LoadDesignFonts();
     // The main window's close event ends the program itself (MainWindow's

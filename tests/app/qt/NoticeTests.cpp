@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(first.at(5).toStringList(), kBothAnswers);
         QVariantMap hints = HintsOf(first);
         QCOMPARE(hints.value(QStringLiteral("urgency")).value<uchar>(), uchar{1});
-        QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("vesperon"));
+        QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.vesperon.Vesperon"));
         // The program's icon as pixels: (iiibiiay).
         const auto image = hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
         int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
