@@ -22,6 +22,7 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -80,6 +81,7 @@ QWidget* CountdownWindow::Control(std::string_view name) const {
 void CountdownWindow::Bind(TForm2& form) {
     Unbind();
     binding_.Attach(form);
+    binding_.SetAfterChange([this] { TellFollower(); });
     for (const ControlRow& row : layout::CountdownControls()) {
         binding_.Bind(row, realised_[layout::CountdownIndexOf(row)], form.CountdownControl(row));
     }
@@ -95,11 +97,17 @@ void CountdownWindow::Unbind() {
 void CountdownWindow::Follow() {
     if (!binding_.Form()->CountdownWindow.Visible()) {
         hide();
-        return;
+    } else if (!isVisible()) {
+        Centre();
+        show();
     }
-    if (isVisible()) return;
-    Centre();
-    show();
+    TellFollower();
+}
+
+void CountdownWindow::TellFollower() {
+    if (!follower_) return;
+    const auto* sentence = qobject_cast<const QLabel*>(Control("CountdownLabel"));
+    follower_(isVisible(), sentence == nullptr ? QString() : sentence->text());
 }
 
 void CountdownWindow::Centre() {

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     // The widget of a row of the countdown's table; nullptr for other names.
     QWidget* Control(std::string_view name) const;
 
+    // Told whether the window shows, with its sentence, each time either
+    // may have changed.
+    using DisplayFollower = std::function<void(bool shown, const QString& sentence)>;
+    void SetDisplayFollower(DisplayFollower follower) { follower_ = std::move(follower); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -41,10 +47,12 @@ private:
     void Realise();
     void Follow();
     void Centre();
+    void TellFollower();
 
     std::vector<RealisedControl> realised_; // beside layout::CountdownControls()
     // The sentence keeps the room the table gives it and is its own name.
     ModelBinding binding_{*this, LabelRule{.fitsText = false, .namedByText = true}};
+    DisplayFollower follower_;
 };
 
 } // namespace vesperon::qt

@@ -1,5 +1,6 @@
 #include "DesktopNotices.h"
 
+#include "DesktopEntry.h"
 #include "Dialogs.h"
 #include "Layout.h"
 
@@ -54,6 +55,30 @@ void DesktopNotices::Connect() {
 DesktopNotices::~DesktopNotices() = default;
 
 void DesktopNotices::ShowNotice(const Notice& notice) {
+    besideCountdown_.reset();
+    formCritical_ = notice.critical;
+    Give(notice);
+}
+
+void DesktopNotices::WithdrawNotice() {
+    besideCountdown_.reset();
+    formCritical_ = false;
+    Withdraw();
+}
+
+void DesktopNotices::ShowBesideCountdown(const QString& sentence) {
+    if (formCritical_ || besideCountdown_ == sentence) return;
+    besideCountdown_ = sentence;
+    Give({sentence.toStdString(), true});
+}
+
+void DesktopNotices::CountdownClosed() {
+    if (!besideCountdown_) return;
+    besideCountdown_.reset();
+    Withdraw();
+}
+
+void DesktopNotices::Give(const Notice& notice) {
     withdrawOnReply_ = false;
     pending_ = notice;
     if (!bus_.isConnected()) {
@@ -66,7 +91,7 @@ void DesktopNotices::ShowNotice(const Notice& notice) {
     Pump();
 }
 
-void DesktopNotices::WithdrawNotice() {
+void DesktopNotices::Withdraw() {
     pending_.reset();
     TakeFromTray();
     if (notifying_) {
@@ -189,7 +214,7 @@ void DesktopNotices::Closed(uint id, uint) {
 QVariantMap DesktopNotices::HintsOf(const Notice& notice) const {
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(notice.critical ? kCriticalUrgency : kNormalUrgency));
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("vesperon"));
+    hints.insert(QStringLiteral("desktop-entry"), DesktopEntryId());
     const QImage image = icon_.pixmap(kImageSize).toImage().convertToFormat(QImage::Format_RGBA8888);
     if (!image.isNull()) {
         // (iiibiiay): width, height, row stride, alpha, bits per sample,

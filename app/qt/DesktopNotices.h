@@ -50,6 +50,14 @@ public:
     void ShowNotice(const Notice& notice) override;
     void WithdrawNotice() override;
 
+    // Where the countdown window cannot be kept above the others: its
+    // sentence as a critical notice beside it, with the same two answers,
+    // following it as it counts down, until the window closes or the form
+    // gives a notice of its own. The form's own last notice, critical
+    // already, stays instead while it is out.
+    void ShowBesideCountdown(const QString& sentence);
+    void CountdownClosed();
+
     // How long the server may take to answer, in milliseconds.
     static constexpr int kCallTimeoutMs = 5'000;
 
@@ -57,6 +65,8 @@ private:
     enum class Server { Unknown, Asking, Absent, Present };
 
     void Connect();
+    void Give(const Notice& notice);
+    void Withdraw();
     void Pump();
     void AskCapabilities();
     void Send(const Notice& notice);
@@ -80,6 +90,8 @@ private:
     bool withdrawOnReply_ = false;  // and was withdrawn meanwhile
     uint id_ = 0;                   // the notification shown, 0 for none
     bool inTray_ = false;
+    bool formCritical_ = false;              // the form's last notice is out
+    std::optional<QString> besideCountdown_; // the sentence given beside it
 };
 
 } // namespace vesperon::qt

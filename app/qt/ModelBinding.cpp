@@ -56,7 +56,10 @@ void ModelBinding::Clear() {
 // Shows the model on its widget now and after every change of it.
 template <typename Display>
 void ModelBinding::Observe(TControl& model, Display show) {
-    auto mirror = [this, show] { Mirror(show); };
+    auto mirror = [this, show] {
+        Mirror(show);
+        if (afterChange_) afterChange_();
+    };
     model.SetChangedObserver(mirror);
     mirror();
     observed_.push_back(&model);

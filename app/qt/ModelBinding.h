@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
 
     // nullptr when not attached.
     TForm2* Form() const { return form_; }
+
+    // Called after every change of a bound model has reached its widgets.
+    void SetAfterChange(std::function<void()> afterChange) { afterChange_ = std::move(afterChange); }
 
 private:
     template <typename Display>
@@ -76,6 +80,7 @@ private:
     KeyPressFilter keys_;
     TForm2* form_ = nullptr;
     bool mirroring_ = false;
+    std::function<void()> afterChange_;
 };
 
 } // namespace vesperon::qt

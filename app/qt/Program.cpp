@@ -1,6 +1,8 @@
 #include "Program.h"
 
+#include "CountdownNotice.h"
 #include "DesignFonts.h"
+#include "DesktopEntry.h"
 #include "IconPixels.h"
 #include "Layout.h"
 
@@ -22,7 +24,7 @@ QIcon ApplicationIcon() {
 void ConfigureApplication(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("vesperon"));
     QApplication::setApplicationDisplayName(ToQString(layout::kApplicationTitle));
-    QApplication::setDesktopFileName(QStringLiteral("vesperon"));
+    QApplication::setDesktopFileName(DesktopEntryId());
     QApplication::setWindowIcon(ApplicationIcon());
     LoadDesignFonts();
     // The main window's close event ends the program itself (MainWindow's
@@ -57,28 +59,28 @@ Program::Program() : awake_(QDBusConnection::sessionBus(), [] { return QDBusConn
 
 void Program::ShowTrayIcon() {
     TForm2& form = *form_;
-    tray_ = std::make_unique<TrayIcon>(icon_, ToQString(form.TrayIcon1.Hint()), [&form] {
-        form.Input(form.TrayIcon1, user::Click{});
-    });
-    form.TrayIcon1.SetChangedObserver([this, &form] { tray_->Icon().setToolTip(ToQString(form.TrayIcon1.Hint())); });
+    tray_ = std::make_unique<DesktopTray>(QDBusConnection::sessionBus(), icon_, ToQString(form.TrayIcon1.Hint()),
+                                          [&form] { form.Input(form.TrayIcon1, user::Click{}); });
+    form.TrayIcon1.SetChangedObserver([this, &form] { tray_->SetHint(ToQString(form.TrayIcon1.Hint())); });
     tray_->Show();
 }
 
 TrayMessages Program::TrayMessagesOf() {
-    const auto docked = [this] { return tray_ != nullptr && tray_->Docked(); };
+    const auto docked = [this] { return tray_ == nullptr ? nullptr : tray_->MessageIcon(); };
     return {
-        [this, docked](const Notice& notice) {
-            if (!docked()) return;
+        [docked](const Notice& notice) {
+            QSystemTrayIcon* icon = docked();
+            if (icon == nullptr) return;
             // The last notice stays until the action is answered or done.
             constexpr int kNormalMs = 10'000;
             constexpr int kUntilWithdrawn = 0;
-            tray_->Icon().showMessage(ToQString(layout::kApplicationTitle), ToQString(notice.text),
-                                      notice.critical ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information,
-                                      notice.critical ? kUntilWithdrawn : kNormalMs);
+            icon->showMessage(ToQString(layout::kApplicationTitle), ToQString(notice.text),
+                              notice.critical ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information,
+                              notice.critical ? kUntilWithdrawn : kNormalMs);
         },
-        [this, docked] {
+        [docked] {
             // A message with no title and no text takes the one shown away.
-            if (docked()) tray_->Icon().showMessage(QString(), QString());
+            if (QSystemTrayIcon* icon = docked()) icon->showMessage(QString(), QString());
         },
     };
 }
@@ -97,6 +99,7 @@ void Program::MakeCountdown() {
     if (countdown_) return;
     countdown_ = std::make_unique<CountdownWindow>();
     countdown_->setWindowIcon(icon_);
+    NoticeBesideCountdown(*countdown_, *notices_);
     countdown_->Bind(*form_); // shows it when the model still does
 }
 

@@ -9,7 +9,7 @@
 #include "QtClock.h"
 #include "QtTimerEngine.h"
 #include "TForm2.h"
-#include "TrayIcon.h"
+#include "DesktopTray.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -42,7 +42,7 @@ public:
 
     TForm2& Form() { return *form_; }
     MainWindow& Window() { return window_; }
-    TrayIcon* Tray() { return tray_.get(); }
+    DesktopTray* Tray() { return tray_.get(); }
     // nullptr until the model first shows the countdown.
     CountdownWindow* Countdown() { return countdown_.get(); }
 
@@ -63,7 +63,7 @@ private:
     QIcon icon_;
     std::unique_ptr<DesktopNotices> notices_;
     std::unique_ptr<TForm2> form_;
-    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<DesktopTray> tray_;
 };
 
 } // namespace vesperon::qt

@@ -37,51 +37,12 @@ import time
 
 import pyatspi
 
-from atspi_session import Events, Failure, Program, elements, find_application, pause, seconds_of, set_accessibility
+from atspi_session import (SENTENCE, Events, Failure, Warned, elements, find_application, pause, seconds_of,
+                           set_accessibility, showing)
+from notification_mock import start_notification_server
 
 COUNTDOWN_DELAY = 8
 NOTICE_DELAY = 62
-NOTIFICATIONS = "org.freedesktop.Notifications"
-NOTIFICATIONS_PATH = "/org/freedesktop/Notifications"
-MOCK = "org.freedesktop.DBus.Mock"
-SENTENCE = re.compile(r"^The computer will shut down in (\d+):(\d+):(\d+)\.$")
-
-
-def showing(accessible):
-    return accessible.getState().contains(pyatspi.STATE_SHOWING)
-
-
-class Warned(Program):
-    """The program with its two windows: the main one and the countdown."""
-
-    def main_label(self, prefix):
-        return self.element("label", prefix, self.main_window()).name
-
-    def main_window(self):
-        for i in range(self.app.childCount):
-            window = self.app.getChildAtIndex(i)
-            if window is not None and self.find("label", "Status:", window) is not None:
-                return window
-        raise Failure("no main window")
-
-    def countdown(self):
-        """The countdown window and its sentence while it shows, else None."""
-        for i in range(self.app.childCount):
-            window = self.app.getChildAtIndex(i)
-            if window is None or not showing(window):
-                continue
-            for element in elements(window):
-                if element.getRoleName() == "label" and SENTENCE.match(element.name):
-                    return window, element
-        return None
-
-    def wait_for_countdown(self, seconds):
-        for _ in range(int(seconds / 0.1)):
-            shown = self.countdown()
-            if shown:
-                return shown
-            pause(0.1)
-        raise Failure("the countdown window did not come")
 
 
 def start_window_manager():
@@ -252,23 +213,6 @@ def countdown_announced(window, row):
                 raise Failure("the countdown window stayed after Cancel")
     finally:
         events.close()
-
-
-def start_notification_server():
-    """python-dbusmock's notification daemon, showing actions, on the
-    desktop's session bus; returns the process and the mock's interface."""
-    import dbus  # pylint: disable=import-outside-toplevel
-    server = subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon", "-p",
-                               '{"capabilities": "body actions"}'],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    bus = dbus.SessionBus()
-    for _ in range(100):
-        if bus.name_has_owner(NOTIFICATIONS):
-            return server, dbus.Interface(bus.get_object(NOTIFICATIONS, NOTIFICATIONS_PATH), MOCK)
-        pause(0.1)
-    server.terminate()
-    server.wait(10)
-    raise Failure("the mock notification daemon did not start")
 
 
 def wait_for(condition, seconds, what):

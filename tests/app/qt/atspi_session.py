@@ -1,7 +1,8 @@
 """What the scripts that read or drive the running program through the
 accessibility tree (AT-SPI) share: switching accessibility on and off on
 the session bus, walking the tree, finding the program in it, its controls
-by role and name, and listening to its events as a screen reader does."""
+by role and name, its main window and its countdown, and listening to its
+events as a screen reader does."""
 import re
 import select
 import subprocess
@@ -112,3 +113,43 @@ class Events:
     def close(self):
         for kind in self.types:
             pyatspi.Registry.deregisterEventListener(self._hear, kind)
+
+
+SENTENCE = re.compile(r"^The computer will shut down in (\d+):(\d+):(\d+)\.$")
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+class Warned(Program):
+    """The program with its two windows: the main one and the countdown."""
+
+    def main_label(self, prefix):
+        return self.element("label", prefix, self.main_window()).name
+
+    def main_window(self):
+        for i in range(self.app.childCount):
+            window = self.app.getChildAtIndex(i)
+            if window is not None and self.find("label", "Status:", window) is not None:
+                return window
+        raise Failure("no main window")
+
+    def countdown(self):
+        """The countdown window and its sentence while it shows, else None."""
+        for i in range(self.app.childCount):
+            window = self.app.getChildAtIndex(i)
+            if window is None or not showing(window):
+                continue
+            for element in elements(window):
+                if element.getRoleName() == "label" and SENTENCE.match(element.name):
+                    return window, element
+        return None
+
+    def wait_for_countdown(self, seconds):
+        for _ in range(int(seconds / 0.1)):
+            shown = self.countdown()
+            if shown:
+                return shown
+            pause(0.1)
+        raise Failure("the countdown window did not come")
