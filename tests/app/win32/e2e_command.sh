@@ -37,24 +37,12 @@ expect() {
     fi
     echo "$said: exit $code${out:+, \"$out\"}${err:+, error \"$err\"} ($took_ms ms)"
 }
-# The Vesperon.exe processes of this prefix: Wine's process for a Windows
-# program is named by the program's path.
-programs() {
-    local pid n=0
-    for pid in $(pgrep -f 'Vesperon\.exe' || true); do
-        {
-            head -z -n1 "/proc/$pid/cmdline" | tr -d '\0' | grep -qE '[\\/]Vesperon\.exe$' &&
-                tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"
-        } 2>/dev/null && n=$((n + 1))
-    done
-    echo "$n"
-}
 expect_programs() {
     local found
-    found=$(programs)
+    found=$(prefix_programs Vesperon.exe)
     [ "$found" = "$1" ] || { echo "FAIL: $found Vesperon programs run, not $1" >&2; exit 1; }
 }
-none_left() { [ "$(programs)" = 0 ]; }
+none_left() { [ "$(prefix_programs Vesperon.exe)" = 0 ]; }
 
 # Where Wine draws the frame itself, the client area lies inside it.
 main_client=(513 357)

@@ -69,6 +69,19 @@ program_start() {
     session_pids+=("$program_pid")
 }
 
+# How many processes of the Windows program named $1 (Vesperon.exe) run in
+# this prefix: Wine's process for a Windows program is named by its path.
+prefix_programs() {
+    local pid n=0 name=${1//./\\.}
+    for pid in $(pgrep -f "$name" || true); do
+        {
+            head -z -n1 "/proc/$pid/cmdline" | tr -d '\0' | grep -qE "[\\\\/]$name\$" &&
+                tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"
+        } 2>/dev/null && n=$((n + 1))
+    done
+    echo "$n"
+}
+
 visible_window() {
     window=$(xdotool search --onlyvisible --name '^Vesperon$' 2>/dev/null | head -n1)
     [ -n "$window" ]
