@@ -45,7 +45,9 @@ void PrintAnswer(const CommandAnswer& answer) {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     HANDLE console = nullptr;
     const bool wanted = (!answer.output.empty() && !Usable(output)) || (!answer.error.empty() && !Usable(error));
-    if (wanted && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // A process that has a console already (a console was given to it) is
+    // refused the attach, and writes to that one.
+    if (wanted && (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED)) {
         console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
         if (!Usable(output)) output = console;

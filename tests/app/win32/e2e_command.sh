@@ -9,9 +9,10 @@
 # starts one and returns while it goes on, and two such starts at once
 # leave one program. Nothing armed is left to fire: every arming is
 # cancelled within seconds, and each start is given five.
-#   e2e_command.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
+#   e2e_command.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR CONSOLE_HOST_EXE
 source "$(dirname "$0")/wine-session.sh"
 
+console_host=$4
 e2e_start "$@"
 # With no window manager Wine waits two seconds each time a window it
 # manages is hidden (the countdown, at --cancel): it draws these itself.
@@ -112,6 +113,11 @@ same_status by-hand by-command ||
 echo "the window reads as when armed by hand; one program runs"
 vesperon --status
 expect 0 "$moment \\(in 0:0:[12][0-9]\\)"
+# Given no standard handles, as from cmd's prompt: the caller's console.
+shown=$("$wine" "$console_host" "Z:${exe//\//\\}" --status | tr -d '\r')
+[[ $shown =~ ^"$moment (in 0:0:"[12][0-9]")"$'\n'"exit 0"$ ]] ||
+    { echo "FAIL: the console of a start with no standard handles shows '$shown'" >&2; exit 1; }
+echo "with no standard handles, the caller's console shows: ${shown//$'\n'/; }"
 
 echo "--- refused values change nothing"
 vesperon --in 0:0:0
