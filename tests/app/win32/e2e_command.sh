@@ -4,8 +4,9 @@
 # and --cancel say "Not Active" and start none; a second start hands its
 # command to the running program, which carries it out as a user would (its
 # status then reads as when the user armed it by hand) and prints the
-# answer with the exit code; a refused value changes nothing; a start with
-# no arguments only brings the running one forward; with no program, --in
+# answer with the exit code, also in the caller's console when it is given
+# no standard handles; a refused value changes nothing; a start with no
+# arguments only brings the running one forward; with no program, --in
 # starts one and returns while it goes on, and two such starts at once
 # leave one program. Nothing armed is left to fire: every arming is
 # cancelled within seconds, and each start is given five.

@@ -72,12 +72,14 @@ program_start() {
 # How many processes of the Windows program named $1 (Vesperon.exe) run in
 # this prefix: Wine's process for a Windows program is named by its path.
 prefix_programs() {
-    local pid n=0 name=${1//./\\.}
-    for pid in $(pgrep -f "$name" || true); do
-        {
-            head -z -n1 "/proc/$pid/cmdline" | tr -d '\0' | grep -qE "[\\\\/]$name\$" &&
-                tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"
-        } 2>/dev/null && n=$((n + 1))
+    local proc first n=0
+    for proc in /proc/[0-9]*; do
+        IFS= read -r -d '' first 2>/dev/null <"$proc/cmdline" || continue
+        case $first in
+        *\\"$1" | */"$1") ;;
+        *) continue ;;
+        esac
+        grep -qxzF "WINEPREFIX=$WINEPREFIX" "$proc/environ" 2>/dev/null && n=$((n + 1))
     done
     echo "$n"
 }
