@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kStartTimeout = 20s;
 constexpr std::chrono::milliseconds kStartingAnswerTimeout = 15s;
 constexpr int kClaimAttempts = 3;
+constexpr DWORD kClaimRetryMs = 200;
 
 const std::string kShowWord = "--show";
 
@@ -103,15 +104,22 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
 
     if (std::holds_alternative<cli::NoCommand>(line)) {
         // The program, unless one runs: that one comes forward. A program
-        // that is just ending lets go of the channel soon.
+        // that is just ending lets go of the channel soon, and this start
+        // becomes the program then.
+        Forwarded forwarded;
         for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+            if (attempt > 0) Sleep(kClaimRetryMs);
             if (std::unique_ptr<CommandServer> server = CommandServer::Claim(name, std::string(version))) {
                 return RunApplication(instance, shell, power, server.get());
             }
-            const Forwarded forwarded = Forward(name, std::span(&kShowWord, 1), {.letItComeForward = true});
-            if (forwarded.outcome != Forwarded::Outcome::NoProgram) return Finish(forwarded.answer);
+            forwarded = Forward(name, std::span(&kShowWord, 1), {.letItComeForward = true});
+            if (forwarded.outcome == Forwarded::Outcome::Answered && forwarded.answer.code != cli::kExitUnreachable) {
+                return Finish(forwarded.answer);
+            }
         }
-        return Finish(Unreachable("Cannot reach or become the running Vesperon"));
+        return Finish(forwarded.outcome == Forwarded::Outcome::NoProgram
+                          ? Unreachable("Cannot reach or become the running Vesperon")
+                          : forwarded.answer);
     }
 
     const cli::Command command = HandedOver(line);
