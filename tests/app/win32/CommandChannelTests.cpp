@@ -132,7 +132,10 @@ std::optional<CommandAnswer> SendRaw(const std::wstring& name, const std::string
 class Channel : public RealWindow {
 protected:
     Channel() : server(CommandServer::Claim(name, kVersion)) {
-        EXPECT_NE(server, nullptr);
+        if (server == nullptr) {
+            ADD_FAILURE() << "the channel could not be made";
+            return;
+        }
         server->Serve(
             GetModuleHandleW(nullptr),
             [this](const cli::Command& command) {
@@ -141,7 +144,9 @@ protected:
             },
             [this] { return fx.program->BoxOpen(); });
     }
-    ~Channel() override { server->Stop(); }
+    ~Channel() override {
+        if (server != nullptr) server->Stop();
+    }
 
     Forwarded Send(std::vector<std::string> words) {
         return WhilePumping(fx.Main(), [&] { return Forward(name, words); });
