@@ -6,6 +6,7 @@
 // stands, errors go to the form's own report and the program goes on.
 #include "Application.h"
 
+#include "CommandChannel.h"
 #include "Error.h"
 #include "MainWindow.h"
 #include "Program.h"
@@ -56,7 +57,7 @@ int RunMessageLoop(HWND mainWindow) {
     return static_cast<int>(message.wParam);
 }
 
-int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power) {
+int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandServer* commands) {
     std::unique_ptr<Program> program;
     try {
         program = std::make_unique<Program>(instance, ProgramServices{.power = power, .shell = shell});
@@ -66,7 +67,14 @@ int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power) 
         return 1;
     }
     program->Start();
+    if (commands != nullptr) {
+        Program& running = *program;
+        commands->Serve(
+            instance, [&running](const cli::Command& command) { return running.Form().Carry(command); },
+            [&running] { return running.BoxOpen(); });
+    }
     RunMessageLoop(program->Window().Handle());
+    if (commands != nullptr) commands->Stop();
     return 0;
 }
 

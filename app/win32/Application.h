@@ -27,11 +27,15 @@ private:
 // the code address it was raised at, and its message.
 std::wstring StartupFailureText(const std::exception& failure);
 
+class CommandServer;
+
 // Runs the program (Program.h) with the given exit request and
 // notification area: makes it, shows its window and runs the message loop
 // until the window closes. Returns the exit code: 0, or 1 when start-up
-// failed (after the task-modal "Application Error" box).
-int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power);
+// failed (after the task-modal "Application Error" box). With a command
+// channel, the commands of later starts are carried out by the window from
+// when it is shown until its loop ends.
+int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandServer* commands = nullptr);
 
 // Runs the message loop of the main window until WM_QUIT.
 int RunMessageLoop(HWND mainWindow);

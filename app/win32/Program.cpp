@@ -14,11 +14,11 @@ Program::Program(HINSTANCE instance, const ProgramServices& services)
     // The date-time pickers' class, and version 6's look of the others.
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
     InitCommonControlsEx(&controls);
-    IMessageDialog& messages = services.messages != nullptr ? *services.messages : dialogs_;
-    IErrorReport& errors = services.errors != nullptr ? *services.errors : dialogs_;
+    boxes_.emplace(services.messages != nullptr ? *services.messages : dialogs_,
+                   services.errors != nullptr ? *services.errors : dialogs_);
     form_ = std::make_unique<TForm2>(TForm2Services{services.clock != nullptr ? *services.clock : clock_,
-                                                    services.timers != nullptr ? *services.timers : timers_, messages,
-                                                    errors, window_, services.power, window_,
+                                                    services.timers != nullptr ? *services.timers : timers_, *boxes_,
+                                                    *boxes_, window_, services.power, window_,
                                                     services.awake != nullptr ? *services.awake : awake_});
     window_.Bind(*form_);
     dialogs_.SetOwner(window_.Handle());

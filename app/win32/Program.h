@@ -2,6 +2,7 @@
 
 #include "ExecutionState.h"
 #include "MainWindow.h"
+#include "ModalBoxes.h"
 #include "Services.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 namespace vesperon::win32 {
 
@@ -47,6 +49,8 @@ public:
 
     TForm2& Form() noexcept { return *form_; }
     MainWindow& Window() noexcept { return window_; }
+    // Whether one of the form's message boxes is open.
+    bool BoxOpen() const noexcept { return boxes_->AnyOpen(); }
 
 private:
     Win32Clock clock_;
@@ -54,6 +58,7 @@ private:
     Win32Dialogs dialogs_;
     ExecutionStateKeepAwake awake_;
     MainWindow window_;
+    std::optional<ModalBoxes> boxes_; // the form's boxes, whichever they are
     std::unique_ptr<TForm2> form_; // made last and gone first: it holds on to all of the above
 };
 

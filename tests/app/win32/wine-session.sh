@@ -90,6 +90,21 @@ expect_execution_states() {
     echo "execution states so far: ${2:-none}"
 }
 
+# How many processes of the Windows program named $1 (Vesperon.exe) run in
+# this prefix: Wine's process for a Windows program is named by its path.
+prefix_programs() {
+    local proc first n=0
+    for proc in /proc/[0-9]*; do
+        IFS= read -r -d '' first 2>/dev/null <"$proc/cmdline" || continue
+        case $first in
+        *\\"$1" | */"$1") ;;
+        *) continue ;;
+        esac
+        grep -qxzF "WINEPREFIX=$WINEPREFIX" "$proc/environ" 2>/dev/null && n=$((n + 1))
+    done
+    echo "$n"
+}
+
 visible_window() {
     window=$(xdotool search --onlyvisible --name '^Vesperon$' 2>/dev/null | head -n1)
     [ -n "$window" ]

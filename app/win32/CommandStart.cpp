@@ -1,0 +1,133 @@
+// Every start goes through the channel's name: holding the channel is
+// being the program, so two starts at once leave one program, whichever
+// claims the name first; the other hands its command to it.
+#include "CommandStart.h"
+
+#include "Application.h"
+#include "CommandChannel.h"
+#include "ConsoleOutput.h"
+#include "Win32Text.h"
+
+#include <shellapi.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vesperon::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program just started may take its time to make its window (Wine's
+// first start in a session takes seconds); its channel is there at once.
+constexpr std::chrono::milliseconds kStartTimeout = 20s;
+constexpr std::chrono::milliseconds kStartingAnswerTimeout = 15s;
+constexpr int kClaimAttempts = 3;
+constexpr DWORD kClaimRetryMs = 200;
+
+const std::string kShowWord = "--show";
+
+int Finish(const CommandAnswer& answer) {
+    PrintAnswer(answer);
+    return answer.code.value;
+}
+
+CommandAnswer Unreachable(std::string reason) {
+    return {cli::kExitUnreachable, {}, std::move(reason)};
+}
+
+std::wstring OwnPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// Starts this exe with no arguments, as the program, and hands it the
+// command once its channel is there. Its standard handles are not handed
+// down: it outlives this start, and must not hold a caller's pipe open.
+CommandAnswer StartAndForward(const std::wstring& name, std::span<const std::string> words, bool show) {
+    const std::wstring path = OwnPath();
+    if (path.empty()) return Unreachable("Cannot start Vesperon: " + SystemMessageText(GetLastError()));
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                        &startup, &started)) {
+        return Unreachable("Cannot start Vesperon: " + SystemMessageText(GetLastError()));
+    }
+    CloseHandle(started.hThread);
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    Forwarded forwarded;
+    for (;;) {
+        forwarded = Forward(name, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
+        if (forwarded.outcome != Forwarded::Outcome::NoProgram) break;
+        // Its end, or another start's program, is as good as its channel:
+        // one more look, then the verdict.
+        const bool ended = WaitForSingleObject(started.hProcess, 50) == WAIT_OBJECT_0;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            forwarded = Forward(name, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
+            if (forwarded.outcome == Forwarded::Outcome::NoProgram) {
+                forwarded.answer = Unreachable(ended ? "Vesperon ended as it started" : "Vesperon did not start in time");
+            }
+            break;
+        }
+    }
+    CloseHandle(started.hProcess);
+    return forwarded.answer;
+}
+
+} // namespace
+
+std::vector<std::string> ProgramArguments() {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; words != nullptr && i < count; ++i) arguments.push_back(Narrow(words[i]));
+    if (words != nullptr) LocalFree(words);
+    return arguments;
+}
+
+int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::string_view version,
+             IShellNotify& shell, ISystemExit& power) {
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    const cli::CommandLine line = cli::ParseCommandLine(views);
+    if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, version)) return Finish(*answer);
+    const std::wstring name = ChannelName();
+
+    if (std::holds_alternative<cli::NoCommand>(line)) {
+        // The program, unless one runs: that one comes forward. A program
+        // that is just ending lets go of the channel soon, and this start
+        // becomes the program then.
+        Forwarded forwarded;
+        for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+            if (attempt > 0) Sleep(kClaimRetryMs);
+            if (std::unique_ptr<CommandServer> server = CommandServer::Claim(name, std::string(version))) {
+                return RunApplication(instance, shell, power, server.get());
+            }
+            forwarded = Forward(name, std::span(&kShowWord, 1), {.letItComeForward = true});
+            if (forwarded.outcome == Forwarded::Outcome::Answered && forwarded.answer.code != cli::kExitUnreachable) {
+                return Finish(forwarded.answer);
+            }
+        }
+        return Finish(forwarded.outcome == Forwarded::Outcome::NoProgram
+                          ? Unreachable("Cannot reach or become the running Vesperon")
+                          : forwarded.answer);
+    }
+
+    const cli::Command command = HandedOver(line);
+    const bool show = std::holds_alternative<cli::Show>(command);
+    const Forwarded forwarded = Forward(name, arguments, {.letItComeForward = show});
+    if (forwarded.outcome != Forwarded::Outcome::NoProgram) return Finish(forwarded.answer);
+    if (const std::optional<CommandAnswer> answer = AnswerWithoutProgram(command)) return Finish(*answer);
+    return Finish(StartAndForward(name, arguments, show));
+}
+
+} // namespace vesperon::win32

@@ -1,0 +1,61 @@
+#include "ConsoleOutput.h"
+
+#include "Win32Text.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace vesperon::win32 {
+namespace {
+
+bool Usable(HANDLE handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// UTF-8, each line ended with CR LF.
+std::string FileText(std::string_view line) {
+    std::string text;
+    text.reserve(line.size() + 2);
+    for (const char c : line) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text + "\r\n";
+}
+
+void WriteLine(HANDLE handle, std::string_view line) {
+    if (line.empty() || !Usable(handle)) return;
+    DWORD written = 0;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        const std::wstring text = Widen(line) + L"\n";
+        WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    const std::string text = FileText(line);
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+} // namespace
+
+void PrintAnswer(const CommandAnswer& answer) {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE console = nullptr;
+    const bool wanted = (!answer.output.empty() && !Usable(output)) || (!answer.error.empty() && !Usable(error));
+    // A process that has a console already (a console was given to it) is
+    // refused the attach, and writes to that one.
+    if (wanted && (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED)) {
+        console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        if (!Usable(output)) output = console;
+        if (!Usable(error)) error = console;
+    }
+    WriteLine(output, answer.output);
+    WriteLine(error, answer.error);
+    if (Usable(console)) CloseHandle(console);
+}
+
+} // namespace vesperon::win32
