@@ -53,13 +53,15 @@ public:
         calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr,
                          data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags,
                          message == NIM_SETVERSION ? data.uVersion : 0U});
-        return !(message == NIM_ADD && refuseAdd) && !(message == NIM_SETVERSION && refuseSetVersion);
+        const bool addRefused = message == NIM_ADD && (refuseAdd || Adds() <= refusedFirstAdds);
+        return !addRefused && !(message == NIM_SETVERSION && refuseSetVersion);
     }
     std::size_t Adds() const;
     // The calls that showed or took back a balloon.
     std::vector<Call> Balloons() const;
     std::vector<Call> calls;
     bool refuseAdd = false;
+    std::size_t refusedFirstAdds = 0; // the first adds are refused, the later ones taken
     bool refuseSetVersion = false; // as a shell older than version 4
 };
 

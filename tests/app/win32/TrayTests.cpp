@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vesperon::win32 {
@@ -240,9 +241,9 @@ TEST(LateTray, TheIconIsOfferedAgainOnATimerForAWhile) {
     }
     {
         SCOPED_TRACE("taken at the second offer again");
-        testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, RefusingShell(), kRetry);
-        ASSERT_TRUE(testing::PumpUntil(fx.Main(), [&] { return fx.shell.Adds() == 2; }));
-        fx.shell.refuseAdd = false;
+        testing::RecordingShell shell;
+        shell.refusedFirstAdds = 2; // the first offer and the first one again
+        testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, std::move(shell), kRetry);
         EXPECT_TRUE(testing::PumpUntil(fx.Main(), [&] { return fx.window->TrayDocked(); }));
         testing::PumpFor(fx.Main(), 200);
         EXPECT_EQ(fx.shell.Adds(), 3U) << "none once it is docked";
