@@ -1,11 +1,5 @@
-#include "Program.h"
-
-#include <QApplication>
+#include "ProgramModule.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    vesperon::qt::ConfigureApplication(application);
-    vesperon::qt::Program program;
-    program.Start();
-    return QApplication::exec();
+    return vesperon::qt::RunProgram(argc, argv);
 }
