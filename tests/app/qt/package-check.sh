@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a built tree with `cpack -G DEB` and checks
-# that it installs the command, the program it loads, its desktop entry and
-# its icons, and that dpkg would accept it.
+# that it installs the command, the program it loads, the manual page, the
+# desktop entry and the icons, and that dpkg would accept it.
 #   package-check.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -11,7 +11,8 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
 deb=$(ls "$out"/vesperon_*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/vesperon ./usr/lib/vesperon/vesperon-program.so ./usr/share/applications/vesperon.desktop \
+for path in ./usr/bin/vesperon ./usr/lib/vesperon/vesperon-program.so ./usr/share/man/man1/vesperon.1.gz \
+  ./usr/share/applications/vesperon.desktop \
   ./usr/share/icons/hicolor/32x32/apps/vesperon.png ./usr/share/icons/hicolor/48x48/apps/vesperon.png \
   ./usr/share/icons/hicolor/64x64/apps/vesperon.png; do
   grep -qx "$path" <<<"$contents" || { echo "package-check: $path is missing" >&2; exit 1; }
