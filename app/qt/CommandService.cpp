@@ -83,7 +83,7 @@ bool BoxOpen() {
 
 } // namespace
 
-CommandService::CommandService(TForm2& form, QDBusConnection bus) : form_(form), bus_(std::move(bus)) {
+CommandService::CommandService(QDBusConnection bus) : bus_(std::move(bus)) {
     turn_.setSingleShot(true);
     connect(&turn_, &QTimer::timeout, this, &CommandService::CarryNext);
 }
@@ -111,6 +111,11 @@ CommandService::Claim CommandService::ClaimName() {
     return reply.isValid() ? Claim::HeldByAnother : Claim::NoBus;
 }
 
+void CommandService::Serve(TForm2& form) {
+    form_ = &form;
+    if (!waiting_.empty()) turn_.start(0);
+}
+
 QString CommandService::introspect(const QString&) const {
     return QString::fromLatin1(kIntrospection);
 }
@@ -132,12 +137,12 @@ bool CommandService::handleMessage(const QDBusMessage& message, const QDBusConne
         return true;
     }
     waiting_.push_back({std::get<cli::Command>(std::move(read)), message, QDeadlineTimer(kBoxWaitMs)});
-    if (!turn_.isActive()) turn_.start(0);
+    if (form_ != nullptr && !turn_.isActive()) turn_.start(0);
     return true;
 }
 
 void CommandService::CarryNext() {
-    if (waiting_.empty()) return;
+    if (waiting_.empty() || form_ == nullptr) return;
     if (std::holds_alternative<cli::Arm>(waiting_.front().command) && BoxOpen()) {
         if (!waiting_.front().boxWait.hasExpired()) {
             turn_.start(kBoxLookMs);
@@ -150,7 +155,7 @@ void CommandService::CarryNext() {
         // does meanwhile, the next request finds the line as it is.
         const Waiting request = std::move(waiting_.front());
         waiting_.pop_front();
-        Answer(request, form_.Carry(request.command));
+        Answer(request, form_->Carry(request.command));
     }
     if (!waiting_.empty()) turn_.start(0);
 }

@@ -34,14 +34,17 @@ public:
         NoBus,     // no session bus: the program runs as one of its own
     };
 
-    CommandService(TForm2& form, QDBusConnection bus);
+    explicit CommandService(QDBusConnection bus);
     ~CommandService() override;
     CommandService(const CommandService&) = delete;
     CommandService& operator=(const CommandService&) = delete;
 
     // Serves the object, then asks for the name (never waiting in line for
-    // it): exactly one of the programs racing for it gets it.
+    // it): exactly one of the programs racing for it gets it. Before the
+    // window is made, so a second start never makes one.
     Claim ClaimName();
+    // The window that carries the requests out; until it is given, they wait.
+    void Serve(TForm2& form);
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -63,7 +66,7 @@ private:
     void Refuse(const QDBusMessage& call, std::string_view errorName, const QString& text);
     void Send(const QDBusMessage& call, const QDBusMessage& reply);
 
-    TForm2& form_;
+    TForm2* form_ = nullptr;
     QDBusConnection bus_;
     bool served_ = false;
     std::deque<Waiting> waiting_;

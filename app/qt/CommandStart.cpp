@@ -233,24 +233,18 @@ int Print(const CommandAnswer& answer) {
 
 } // namespace
 
-std::optional<int> AnswerStart(int argc, char* argv[]) {
+int AnswerCommand(int argc, char* argv[]) {
     const Clock::time_point deadline = Clock::now() + bus::kAnswerLimit;
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const cli::CommandLine line = cli::ParseCommandLine(arguments);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, VESPERON_VERSION)) return Print(*answer);
-
-    const bool bare = std::holds_alternative<cli::NoCommand>(line);
     const cli::Command command = HandedOver(line);
     std::variant<Bus, NoBus> opened = OpenSessionBus(deadline);
-    if (const auto* noBus = std::get_if<NoBus>(&opened)) {
-        if (bare) return std::nullopt;
-        return Print(Unreachable(noBus->reason));
-    }
+    if (const auto* noBus = std::get_if<NoBus>(&opened)) return Print(Unreachable(noBus->reason));
     sd_bus* bus = std::get<Bus>(opened).get();
     const Outcome outcome = Call(bus, command, deadline);
     if (const auto* answer = std::get_if<CommandAnswer>(&outcome)) return Print(*answer);
-    if (bare) return std::nullopt;
     if (const auto* noBus = std::get_if<NoBus>(&outcome)) return Print(Unreachable(noBus->reason));
     if (const std::optional<CommandAnswer> answer = AnswerWithoutProgram(command)) return Print(*answer);
     return Print(StartAndHandOver(bus, command, deadline));

@@ -8,14 +8,16 @@
 // loads Qt.
 extern "C" __attribute__((visibility("default"))) int vesperon_program_main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    vesperon::qt::ConfigureApplication(application);
-    vesperon::qt::Program program;
-    // One program per desktop session: a start that loses the name to one
-    // starting at the same moment shows that one instead.
-    vesperon::qt::CommandService commands(program.Form(), QDBusConnection::sessionBus());
+    // One program per desktop session: a start that finds the name held
+    // (a second start, or one that lost the race for it) shows that
+    // program's window instead of making its own.
+    vesperon::qt::CommandService commands(QDBusConnection::sessionBus());
     if (commands.ClaimName() == vesperon::qt::CommandService::Claim::HeldByAnother) {
         return vesperon::qt::ShowHeldProgram(QDBusConnection::sessionBus());
     }
+    vesperon::qt::ConfigureApplication(application);
+    vesperon::qt::Program program;
+    commands.Serve(program.Form());
     program.Start();
     return QApplication::exec();
 }

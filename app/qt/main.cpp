@@ -2,8 +2,9 @@
 #include "ProgramModule.h"
 
 int main(int argc, char* argv[]) {
-    // A command, or a start while the program runs in this session, is
-    // answered before there is any window or display, and without Qt.
-    if (const std::optional<int> answered = vesperon::qt::AnswerStart(argc, argv)) return *answered;
+    // Without arguments, the program (which finds a running one itself).
+    // A command is answered before there is any window or display, and
+    // without Qt.
+    if (argc > 1) return vesperon::qt::AnswerCommand(argc, argv);
     return vesperon::qt::RunProgram(argc, argv);
 }

@@ -75,8 +75,9 @@ private:
         service_.reset();
         bound_.reset();
         bound_ = std::make_unique<BoundWindow>(At(kSomeDay, 12, 0, 0), boxes);
-        service_ = std::make_unique<qt::CommandService>(Form(), QDBusConnection::sessionBus());
+        service_ = std::make_unique<qt::CommandService>(QDBusConnection::sessionBus());
         QCOMPARE(service_->ClaimName(), qt::CommandService::Claim::Owned);
+        service_->Serve(Form());
     }
 
 private Q_SLOTS:
@@ -124,14 +125,27 @@ private Q_SLOTS:
     void theNameIsClaimedOnce() {
         const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
         {
-            qt::CommandService second(Form(), QDBusConnection::connectToBus(address, QStringLiteral("second")));
+            qt::CommandService second(QDBusConnection::connectToBus(address, QStringLiteral("second")));
             QCOMPARE(second.ClaimName(), qt::CommandService::Claim::HeldByAnother);
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("second"));
-        qt::CommandService alone(Form(), QDBusConnection(QString()));
+        qt::CommandService alone{QDBusConnection(QString())};
         QCOMPARE(alone.ClaimName(), qt::CommandService::Claim::NoBus);
         // The loser took nothing from the owner.
         QCOMPARE(Ask(CallOf(QStringLiteral("Status"))).type(), QDBusMessage::ReplyMessage);
+    }
+
+    // The name is claimed before the window is made; what comes meanwhile
+    // waits for the window.
+    void requestsWaitForTheWindow() {
+        service_ = std::make_unique<qt::CommandService>(QDBusConnection::sessionBus());
+        QCOMPARE(service_->ClaimName(), qt::CommandService::Claim::Owned);
+        QDBusPendingCall arm = Send(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", QStringLiteral("0:10:0"))));
+        QTest::qWait(300);
+        QVERIFY(!arm.isFinished());
+        service_->Serve(Form());
+        QCOMPARE(Wait(arm).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(Form().Label20.Caption(), std::string("Countdown Active"));
     }
 
     void theInterfaceIsIntrospectable() {

@@ -9,8 +9,10 @@ Runs under dbus-run-session, inside with_mock_logind.py: the one row that
 starts the program (and sees it fail with no display) must not reach the
 real system bus."""
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import dbus
@@ -30,7 +32,8 @@ def raising(name, text):
 # What the fake program does: method -> (in signature, out signature, code).
 STATUS_ARMED = {"Status": ("", "bs", f"ret = (True, {ARMED!r})")}
 
-# name, environment ("no bus", "no address", "nowhere", "program", "no program"),
+# name, environment ("no bus", "no address", "nowhere", "no program", "program"
+# and "program, offscreen"),
 # the fake program's methods, the command's arguments, exit code, stdout,
 # stderr (None: any one line; "...": one line that starts so), the requests
 # the program received.
@@ -61,7 +64,9 @@ ROWS = [
      "The delay must be at least one second.\n", [("Arm", ["shutdown", "in", "0:0:0"])]),
     ("cancel", "program", {"Cancel": ("", "s", "ret = 'Cancelled: Not Active'")}, ["--cancel"], 0,
      "Cancelled: Not Active\n", "", [("Cancel", [])]),
-    ("a second start shows the window", "program", {"Show": ("", "", "")}, [], 0, "", "", [("Show", [])]),
+    # The program itself, on Qt's offscreen platform: it finds the name held.
+    ("a second start shows the window", "program, offscreen", {"Show": ("", "", "")}, [], 0, "", "",
+     [("Show", [])]),
     ("too many requests", "program",
      {"Status": ("", "bs", raising(INTERFACE + ".Error.Busy", "Too many requests are waiting: try again"))},
      ["--status"], 3, "", "Too many requests are waiting: try again\n",
@@ -105,13 +110,16 @@ class FakeProgram:
         self.process.wait(10)
 
 
-def environment(kind):
+def environment(kind, runtime):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     if kind in ("no bus", "no address"):
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.pop("XDG_RUNTIME_DIR", None)
     if kind == "nowhere":
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/vesperon-test-bus"
+    if kind.endswith("offscreen"):
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        env["XDG_RUNTIME_DIR"] = runtime
     return env
 
 
@@ -119,17 +127,18 @@ def main():
     binary, version = sys.argv[1], sys.argv[2]
     failures = []
     program = None
+    runtime = tempfile.mkdtemp()  # mode 0700, as Qt wants it
     try:
         for name, kind, methods, arguments, code, out, err, requests in ROWS:
-            if kind == "program" and program is None:
+            if kind.startswith("program") and program is None:
                 program = FakeProgram()
-            if kind != "program" and program is not None:
+            if not kind.startswith("program") and program is not None:
                 program.stop()
                 program = None
             if program:
                 program.play(methods)
             started = time.monotonic()
-            run = subprocess.run([binary] + arguments, env=environment(kind), capture_output=True, text=True,
+            run = subprocess.run([binary] + arguments, env=environment(kind, runtime), capture_output=True, text=True,
                                  timeout=10)
             took = time.monotonic() - started
             out = out.format(version=version)
@@ -155,6 +164,7 @@ def main():
     finally:
         if program:
             program.stop()
+        shutil.rmtree(runtime, ignore_errors=True)
     for failure in failures:
         print(f"command-client: {failure}", file=sys.stderr)
     return 1 if failures else 0
