@@ -3,11 +3,16 @@
 
 #include <QApplication>
 
+#include <optional>
+
 // The program itself, which the `vesperon` command loads only when it is
 // to run it (ProgramModule.h): a command handed to a running program never
 // loads Qt.
 extern "C" __attribute__((visibility("default"))) int vesperon_program_main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Made after the service of requests and ended after it: the service
+    // never outlives the window it serves.
+    std::optional<vesperon::qt::Program> program;
     // One program per desktop session: a start that finds the name held
     // (a second start, or one that lost the race for it) shows that
     // program's window instead of making its own.
@@ -16,8 +21,8 @@ extern "C" __attribute__((visibility("default"))) int vesperon_program_main(int 
         return vesperon::qt::ShowHeldProgram(QDBusConnection::sessionBus());
     }
     vesperon::qt::ConfigureApplication(application);
-    vesperon::qt::Program program;
-    commands.Serve(program.Form());
-    program.Start();
+    program.emplace();
+    commands.Serve(program->Form());
+    program->Start();
     return QApplication::exec();
 }
