@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -78,10 +77,14 @@ CommandAnswer Unreachable(std::string reason) {
     return {cli::kExitUnreachable, {}, std::move(reason)};
 }
 
+// " within 2 seconds"
+std::string WithinTheLimit() {
+    return " within " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bus::kAnswerLimit).count()) +
+           " seconds";
+}
+
 CommandAnswer NoAnswerInTime() {
-    return Unreachable("The running program did not answer within " +
-                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bus::kAnswerLimit).count()) +
-                       " seconds");
+    return Unreachable("The running program did not answer" + WithinTheLimit());
 }
 
 std::variant<Bus, NoBus> OpenSessionBus(Clock::time_point deadline) {
@@ -157,14 +160,16 @@ Outcome Call(sd_bus* bus, const cli::Command& command, Clock::time_point deadlin
 }
 
 // The program's own executable, detached from this command: a session of
-// its own, and nothing of this command's terminal or pipes, so a caller
-// reading the command's output is not kept waiting by the program.
+// its own, and none of this command's terminal, pipes or other open files,
+// so a caller reading the command's output is not kept waiting by the
+// program.
 int StartProgram(pid_t& child) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     }
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t signals;
@@ -214,9 +219,7 @@ CommandAnswer StartAndHandOver(sd_bus* bus, const cli::Command& command, Clock::
         if (const auto* answer = std::get_if<CommandAnswer>(&outcome)) return *answer;
         if (const auto* noBus = std::get_if<NoBus>(&outcome)) return Unreachable(noBus->reason);
         if (Clock::now() + kStartLook >= deadline) {
-            return Unreachable("The program did not start within " +
-                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bus::kAnswerLimit).count()) +
-                               " seconds");
+            return Unreachable("The program did not start" + WithinTheLimit());
         }
     }
 }

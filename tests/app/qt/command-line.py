@@ -197,12 +197,24 @@ def no_program_row(command):
         raise Failure(f"--status or --cancel started a program: {command.programs()}")
 
     # Two at once: whichever takes the name, one program is left, armed,
-    # and both commands end (their output pipes closed) within the limit.
+    # and both commands end within the limit, their output pipes closed and
+    # no other file of theirs held by the program (a pipe passed on as a
+    # further descriptor reads its end once they have ended).
     started = time.monotonic()
+    held, passed = os.pipe()
     starts = [subprocess.Popen([command.binary, "--in", "0:10:0"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               text=True) for _ in range(2)]
+                               text=True, pass_fds=(passed,)) for _ in range(2)]
+    os.close(passed)
     try:
         answers = [start.communicate(timeout=10) for start in starts]
+        os.set_blocking(held, False)
+        try:
+            if os.read(held, 1) != b"":
+                raise Failure("something was written to the passed pipe")
+        except BlockingIOError:
+            raise Failure("the program started holds a file the command was given") from None
+        finally:
+            os.close(held)
         took = time.monotonic() - started
         print(f"command-line: two `vesperon --in 0:10:0` at once ended in {took * 1000:.0f} ms: {answers}")
         for start, (out, err) in zip(starts, answers):
