@@ -1,14 +1,10 @@
-#include "Program.h"
-#include "WindowPlatform.h"
-
-#include <QApplication>
+#include "CommandStart.h"
+#include "ProgramModule.h"
 
 int main(int argc, char* argv[]) {
-    // Before Qt picks its platform, which it does as the application is made.
-    vesperon::qt::ChooseWindowPlatform();
-    QApplication application(argc, argv);
-    vesperon::qt::ConfigureApplication(application);
-    vesperon::qt::Program program;
-    program.Start();
-    return QApplication::exec();
+    // Without arguments, the program (which finds a running one itself).
+    // A command is answered before there is any window or display, and
+    // without Qt.
+    if (argc > 1) return vesperon::qt::AnswerCommand(argc, argv);
+    return vesperon::qt::RunProgram(argc, argv);
 }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Speed and memory of the Qt program, side by side with the smallest Qt 6
 # Widgets window built the same way, on a virtual desktop of its own (with
-# a tray host and the mock logind, as in the end-to-end tests); then the
-# lateness of the program's Qt timer engine, and what the program costs while
-# it waits, idle and armed.
+# a tray host and the mock logind, as in the end-to-end tests); then how
+# long a command takes that is handed to the running program; the lateness
+# of the program's Qt timer engine, and what the program costs while it
+# waits, idle and armed.
 #   bench/qt/run.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR is a configured and built tree of the project (default
 # build/linux); RUNS the launches of each program (default 11).
-# Targets: both ratios (vesperon / minimal) at most 1.25; ticks never
-# early and at most 5 ms late.
+# Targets: both ratios (vesperon / minimal) at most 1.25; a command handed
+# over in less than half the program's start-up; ticks never early and at
+# most 5 ms late.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -77,6 +79,45 @@ awk -v a="$v_ms" -v b="$m_ms" -v c="$v_kb" -v d="$m_kb" 'BEGIN {
 }'
 awk -v a="$v_ms" -v b="$t_ms" -v c="$v_kb" -v d="$t_kb" 'BEGIN {
   printf "%-28s %12.2f %14.2f\n", "ratio to the one-label window", a / b, c / d
+}'
+
+# A command handed to the running program (vesperon --status), from its
+# start to its exit; then an arming with no program running, which starts
+# one and hands over (the program killed after each).
+commands() {
+  local probe=$1 vesperon=$2 runs=$3 pid owner i
+  export QT_QPA_PLATFORM=xcb
+  "$vesperon" >/dev/null 2>&1 &
+  pid=$!
+  gdbus wait --session --timeout 20 org.vesperon.Vesperon
+  "$probe" 1 "$vesperon" --status >/dev/null # not counted, as above
+  "$probe" "$runs" "$vesperon" --status | sed 's/^/status /'
+  kill "$pid"
+  wait "$pid" || true
+  for i in $(seq 1 5); do
+    while gdbus introspect --session -d org.vesperon.Vesperon -o / >/dev/null 2>&1; do sleep 0.05; done
+    "$probe" 1 "$vesperon" --in 0:10:0 | sed 's/^/start /'
+    owner=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+      -m org.freedesktop.DBus.GetConnectionUnixProcessID org.vesperon.Vesperon | sed -E 's/.*uint32 ([0-9]+).*/\1/')
+    kill "$owner"
+  done
+}
+command_results=$(bash "$root/tests/app/qt/desktop-session.sh" bash -c "$(declare -f commands); "'commands "$@"' \
+  commands "$bench_build/command_probe" "$vesperon" "$runs" 2>/dev/null)
+command_median() { # program
+  grep "^$1 " <<<"$command_results" | sed -E "s/.*command_ms=([0-9.]+).*/\1/" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+s_ms=$(command_median status)
+a_ms=$(command_median start)
+echo
+echo "A command, from its start to its exit; medians of $runs runs (the arming: 5)"
+printf '%-44s %8s\n' "vesperon --status, handed to the program" "$s_ms ms"
+printf '%-44s %8s\n' "vesperon --in 0:10:0, no program running" "$a_ms ms"
+awk -v s="$s_ms" -v v="$v_ms" 'BEGIN {
+  r = s / v
+  printf "%-44s %8.2f\n", "handed over / program start-up (target < 0.5)", r
+  printf "command target %s\n", (r < 0.5 ? "met" : "MISSED")
 }'
 
 echo

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a built tree with `cpack -G DEB` and checks
-# that it installs the program, its desktop entry, icons, AppStream
-# metadata, manual page, copyright file and changelog, that dpkg would
-# accept it, and that Debian's own checks find nothing: lintian no error
-# and no warning, appstreamcli a valid metainfo file paired with its
-# desktop entry, desktop-file-validate not a word.
+# that it installs the command, the program it loads, its desktop entry,
+# icons, AppStream metadata, manual page, copyright file and changelog,
+# that dpkg would accept it, and that Debian's own checks find nothing:
+# lintian no error and no warning, appstreamcli a valid metainfo file
+# paired with its desktop entry, desktop-file-validate not a word.
 #   package-check.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -21,7 +21,8 @@ fail() {
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
 deb=$(ls "$out"/vesperon_*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/vesperon ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
+for path in ./usr/bin/vesperon ./usr/lib/vesperon/vesperon-program.so \
+  ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
   ./usr/share/icons/hicolor/32x32/apps/vesperon.png ./usr/share/icons/hicolor/48x48/apps/vesperon.png \
   ./usr/share/icons/hicolor/64x64/apps/vesperon.png ./usr/share/man/man1/vesperon.1.gz \
   ./usr/share/doc/vesperon/copyright ./usr/share/doc/vesperon/changelog.Debian.gz; do

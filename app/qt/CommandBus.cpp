@@ -1,0 +1,104 @@
+#include "CommandBus.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace vesperon::qt::bus {
+namespace {
+
+constexpr std::string_view kShutdownString = "shutdown";
+constexpr std::string_view kRestartString = "restart";
+constexpr std::string_view kInString = "in";
+constexpr std::string_view kAtString = "at";
+
+constexpr std::string_view kMomentShape =
+    "The moment must be a DURATION for \"in\", or TIME or DATE TIME (one space between) for \"at\"";
+
+std::string Padded(int value, int width) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%0*d", width, value);
+    return text.data();
+}
+
+// The words of a moment, split at single spaces; an empty word (two spaces
+// together, or one at either end) refuses the whole moment.
+std::vector<std::string_view> WordsOf(std::string_view moment) {
+    std::vector<std::string_view> words;
+    while (true) {
+        const std::size_t space = moment.find(' ');
+        words.push_back(moment.substr(0, space));
+        if (space == std::string_view::npos) break;
+        moment.remove_prefix(space + 1);
+    }
+    return words;
+}
+
+} // namespace
+
+std::string OneLine(std::string_view text) {
+    std::string line(text.substr(0, text.find('\n')));
+    for (char& c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20U || byte == 0x7FU) c = '?';
+    }
+    return line;
+}
+
+ArmStrings StringsOf(const cli::Arm& arm) {
+    ArmStrings strings;
+    strings.action = arm.action == Action::Restart ? kRestartString : kShutdownString;
+    if (const auto* delay = std::get_if<cli::Delay>(&arm.when)) {
+        const auto fields = cli::FieldTexts(*delay);
+        strings.trigger = kInString;
+        strings.moment = fields[0] + ":" + fields[1] + ":" + fields[2];
+    } else {
+        const auto& time = std::get<cli::ClockTime>(arm.when);
+        strings.trigger = kAtString;
+        if (time.date) {
+            strings.moment = Padded(time.date->year, 4) + "-" + Padded(time.date->month, 2) + "-" +
+                             Padded(time.date->day, 2) + " ";
+        }
+        strings.moment += Padded(time.hour, 2) + ":" + Padded(time.minute, 2) + ":" + Padded(time.second, 2);
+    }
+    return strings;
+}
+
+std::variant<cli::Arm, cli::UsageError> ReadArm(std::string_view action, std::string_view trigger,
+                                                std::string_view moment) {
+    if (action.size() > kLongestArmString || trigger.size() > kLongestArmString || moment.size() > kLongestArmString) {
+        return cli::UsageError{"The request is too long"};
+    }
+    std::vector<std::string_view> arguments;
+    if (action == kShutdownString) {
+        arguments.push_back("--shutdown");
+    } else if (action == kRestartString) {
+        arguments.push_back("--restart");
+    } else {
+        return cli::UsageError{"The action must be \"shutdown\" or \"restart\""};
+    }
+    std::size_t mostWords = 1;
+    if (trigger == kInString) {
+        arguments.push_back("--in");
+    } else if (trigger == kAtString) {
+        arguments.push_back("--at");
+        mostWords = 2; // DATE TIME
+    } else {
+        return cli::UsageError{"The trigger must be \"in\" or \"at\""};
+    }
+    const std::vector<std::string_view> words = WordsOf(moment);
+    if (words.size() > mostWords) return cli::UsageError{std::string(kMomentShape)};
+    for (const std::string_view word : words) {
+        if (word.empty()) return cli::UsageError{std::string(kMomentShape)};
+        arguments.push_back(word);
+    }
+    const cli::CommandLine line = cli::ParseCommandLine(arguments);
+    if (const auto* refused = std::get_if<cli::UsageError>(&line)) return *refused;
+    // The words could only make an arming; the check says so where it is relied on.
+    const auto* command = std::get_if<cli::Command>(&line);
+    const auto* arm = command != nullptr ? std::get_if<cli::Arm>(command) : nullptr;
+    if (arm == nullptr) return cli::UsageError{std::string(kMomentShape)};
+    return *arm;
+}
+
+} // namespace vesperon::qt::bus

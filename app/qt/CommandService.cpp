@@ -1,0 +1,199 @@
+#include "CommandService.h"
+
+#include "CommandBus.h"
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QVariantList>
+#include <QWidget>
+
+#include <cstdio>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace vesperon::qt {
+namespace {
+
+// While an arming waits for a message box, the box is looked at this often.
+constexpr int kBoxLookMs = 50;
+
+const char kIntrospection[] =
+    "  <interface name=\"org.vesperon.Vesperon1\">\n"
+    "    <method name=\"Arm\">\n"
+    "      <arg name=\"action\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"trigger\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"moment\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"status\" type=\"s\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "    <method name=\"Cancel\">\n"
+    "      <arg name=\"answer\" type=\"s\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "    <method name=\"Status\">\n"
+    "      <arg name=\"armed\" type=\"b\" direction=\"out\"/>\n"
+    "      <arg name=\"status\" type=\"s\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "    <method name=\"Show\"/>\n"
+    "  </interface>\n";
+
+// The command a call asks for, or the D-Bus error that refuses it.
+struct Refusal {
+    std::string_view name;
+    QString text;
+};
+
+std::variant<cli::Command, Refusal> Read(const QDBusMessage& call) {
+    const QString member = call.member();
+    const QString signature = call.signature();
+    if (member == ToQString(bus::kArm)) {
+        if (signature != QLatin1String("sss")) {
+            return Refusal{bus::kInvalidArgs, QStringLiteral("Arm takes three strings: action, trigger and moment")};
+        }
+        const QVariantList arguments = call.arguments();
+        std::string strings[3];
+        for (int i = 0; i < 3; ++i) {
+            const QString text = arguments.at(i).toString();
+            // Not even converted when it cannot be one.
+            if (static_cast<std::size_t>(text.size()) > bus::kLongestArmString) {
+                return Refusal{bus::kInvalidArgs, QStringLiteral("The request is too long")};
+            }
+            strings[i] = text.toStdString();
+        }
+        auto read = bus::ReadArm(strings[0], strings[1], strings[2]);
+        if (auto* refused = std::get_if<cli::UsageError>(&read)) return Refusal{bus::kInvalidArgs, ToQString(refused->reason)};
+        return cli::Command{std::get<cli::Arm>(std::move(read))};
+    }
+    std::optional<cli::Command> command;
+    if (member == ToQString(bus::kCancel)) command = cli::Cancel{};
+    if (member == ToQString(bus::kStatus)) command = cli::Status{};
+    if (member == ToQString(bus::kShow)) command = cli::Show{};
+    if (!command) {
+        return Refusal{bus::kUnknownMethod,
+                       QStringLiteral("No method %1 in %2").arg(member.left(64), ToQString(bus::kInterface))};
+    }
+    if (!signature.isEmpty()) return Refusal{bus::kInvalidArgs, member + QStringLiteral(" takes no arguments")};
+    return *command;
+}
+
+bool BoxOpen() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+} // namespace
+
+CommandService::CommandService(QDBusConnection bus) : bus_(std::move(bus)) {
+    turn_.setSingleShot(true);
+    connect(&turn_, &QTimer::timeout, this, &CommandService::CarryNext);
+}
+
+CommandService::~CommandService() {
+    // Nothing that was taken goes unanswered.
+    for (const Waiting& request : waiting_) Refuse(request.call, bus::kEnding, ToQString(bus::kEndingText));
+    if (served_) {
+        bus_.unregisterObject(ToQString(bus::kPath));
+        bus_.unregisterService(ToQString(bus::kName));
+    }
+}
+
+CommandService::Claim CommandService::ClaimName() {
+    if (!bus_.isConnected()) return Claim::NoBus;
+    // The object first, so the first request after the name finds it.
+    if (!bus_.registerVirtualObject(ToQString(bus::kPath), this, QDBusConnection::SingleNode)) return Claim::NoBus;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus_.interface()->registerService(
+        ToQString(bus::kName), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        served_ = true;
+        return Claim::Owned;
+    }
+    bus_.unregisterObject(ToQString(bus::kPath));
+    return reply.isValid() ? Claim::HeldByAnother : Claim::NoBus;
+}
+
+void CommandService::Serve(TForm2& form) {
+    form_ = &form;
+    if (!waiting_.empty()) turn_.start(0);
+}
+
+QString CommandService::introspect(const QString&) const {
+    return QString::fromLatin1(kIntrospection);
+}
+
+bool CommandService::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    // The standard interfaces (Introspectable, Peer, Properties) are Qt's to answer.
+    const QString interface = message.interface();
+    if (interface.isEmpty() ? message.member() == QLatin1String("Introspect") : interface != ToQString(bus::kInterface)) {
+        return false;
+    }
+    std::variant<cli::Command, Refusal> read = Read(message);
+    if (const auto* refused = std::get_if<Refusal>(&read)) {
+        Refuse(message, refused->name, refused->text);
+        return true;
+    }
+    if (waiting_.size() >= kMostWaiting) {
+        Refuse(message, bus::kBusy, ToQString(bus::kTooManyRequests));
+        return true;
+    }
+    waiting_.push_back({std::get<cli::Command>(std::move(read)), message, QDeadlineTimer(kBoxWaitMs)});
+    if (form_ != nullptr && !turn_.isActive()) turn_.start(0);
+    return true;
+}
+
+void CommandService::CarryNext() {
+    if (waiting_.empty() || form_ == nullptr) return;
+    if (std::holds_alternative<cli::Arm>(waiting_.front().command) && BoxOpen()) {
+        if (!waiting_.front().boxWait.hasExpired()) {
+            turn_.start(kBoxLookMs);
+            return;
+        }
+        Refuse(waiting_.front().call, bus::kRefused, ToQString(bus::kBoxOpen));
+        waiting_.pop_front();
+    } else {
+        // Out of the line before it is carried out: whatever the window
+        // does meanwhile, the next request finds the line as it is.
+        const Waiting request = std::move(waiting_.front());
+        waiting_.pop_front();
+        Answer(request, form_->Carry(request.command));
+    }
+    if (!waiting_.empty()) turn_.start(0);
+}
+
+void CommandService::Answer(const Waiting& request, const CommandAnswer& answer) {
+    if (answer.code == cli::kExitRefused) return Refuse(request.call, bus::kRefused, ToQString(answer.error));
+    if (answer.code == cli::kExitUnreachable) return Refuse(request.call, bus::kEnding, ToQString(answer.error));
+    const QString output = ToQString(answer.output);
+    QVariantList values;
+    std::visit(
+        [&](const auto& command) {
+            using Kind = std::decay_t<decltype(command)>;
+            if constexpr (std::is_same_v<Kind, cli::Status>) {
+                values = {answer.code == cli::kExitDone, output};
+            } else if constexpr (!std::is_same_v<Kind, cli::Show>) {
+                values = {output};
+            }
+        },
+        request.command);
+    Send(request.call, request.call.createReply(values));
+}
+
+void CommandService::Refuse(const QDBusMessage& call, std::string_view errorName, const QString& text) {
+    Send(call, call.createErrorReply(ToQString(errorName), text));
+}
+
+void CommandService::Send(const QDBusMessage& call, const QDBusMessage& reply) {
+    if (call.isReplyRequired()) bus_.send(reply);
+}
+
+int ShowHeldProgram(const QDBusConnection& bus) {
+    const QDBusMessage call = QDBusMessage::createMethodCall(ToQString(bus::kName), ToQString(bus::kPath),
+                                                             ToQString(bus::kInterface), ToQString(bus::kShow));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(bus::kAnswerLimit.count()));
+    if (reply.type() == QDBusMessage::ReplyMessage) return cli::kExitDone.value;
+    std::fprintf(stderr, "The running program did not show its window: %s\n",
+                 bus::OneLine(reply.errorMessage().toStdString()).c_str());
+    return cli::kExitUnreachable.value;
+}
+
+} // namespace vesperon::qt
