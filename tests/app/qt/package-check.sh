@@ -21,7 +21,7 @@ fail() {
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
 deb=$(ls "$out"/vesperon_*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/vesperon ./usr/lib/vesperon/vesperon-program.so \
+for path in ./usr/bin/vesperon ./usr/lib/x86_64-linux-gnu/vesperon/vesperon-program.so \
   ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
   ./usr/share/icons/hicolor/32x32/apps/vesperon.png ./usr/share/icons/hicolor/48x48/apps/vesperon.png \
   ./usr/share/icons/hicolor/64x64/apps/vesperon.png ./usr/share/man/man1/vesperon.1.gz \
