@@ -38,7 +38,7 @@ import time
 import pyatspi
 
 from atspi_session import (SENTENCE, Events, Failure, Warned, elements, find_application, pause, seconds_of,
-                           set_accessibility, showing)
+                           run_row, showing)
 from notification_mock import start_notification_server
 
 COUNTDOWN_DELAY = 8
@@ -307,17 +307,7 @@ def run(binary, row, screenshot):
 def main():
     binary, row = sys.argv[1], sys.argv[2]
     screenshot = sys.argv[3] if len(sys.argv) > 3 else None
-    if os.environ.get("DBUS_SYSTEM_BUS_ADDRESS", "") != os.environ.get("VESPERON_PRIVATE_SYSTEM_BUS", "-"):
-        print("warnings: refusing to run without the private system bus", file=sys.stderr)
-        return 1
-    set_accessibility(True)
-    try:
-        run(binary, row, screenshot)
-    except Failure as failure:
-        print(f"warnings [{row}]: FAIL: {failure}", file=sys.stderr)
-        return 1
-    print(f"warnings [{row}]: passed")
-    return 0
+    return run_row("warnings", row, lambda: run(binary, row, screenshot))
 
 
 if __name__ == "__main__":

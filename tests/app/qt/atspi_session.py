@@ -3,9 +3,11 @@ accessibility tree (AT-SPI) share: switching accessibility on and off on
 the session bus, walking the tree, finding the program in it, its controls
 by role and name, its main window and its countdown, and listening to its
 events as a screen reader does."""
+import os
 import re
 import select
 import subprocess
+import sys
 import time
 
 import pyatspi
@@ -46,6 +48,24 @@ def find_application(name, seconds):
 
 class Failure(Exception):
     pass
+
+
+def run_row(script, row, body, private_system_bus=True):
+    """Runs one row of an end-to-end script with accessibility on and
+    reports it; the exit code for the test. A script that may reach the
+    power binding refuses to run unless the system bus is the private one."""
+    if private_system_bus and os.environ.get("DBUS_SYSTEM_BUS_ADDRESS", "") != os.environ.get(
+            "VESPERON_PRIVATE_SYSTEM_BUS", "-"):
+        print(f"{script}: refusing to run without the private system bus", file=sys.stderr)
+        return 1
+    set_accessibility(True)
+    try:
+        body()
+    except Failure as failure:
+        print(f"{script} [{row}]: FAIL: {failure}", file=sys.stderr)
+        return 1
+    print(f"{script} [{row}]: passed")
+    return 0
 
 
 def seconds_of(text):

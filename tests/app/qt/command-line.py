@@ -24,7 +24,7 @@ import time
 import dbus
 import pyatspi
 
-from atspi_session import Failure, Program, find_application, pause, set_accessibility
+from atspi_session import Failure, Program, find_application, pause, run_row
 
 NAME = "org.vesperon.Vesperon"
 PATH = "/org/vesperon/Vesperon"
@@ -242,18 +242,8 @@ def no_program_row(command):
 
 def main():
     binary, row = sys.argv[1], sys.argv[2]
-    if os.environ.get("DBUS_SYSTEM_BUS_ADDRESS", "") != os.environ.get("VESPERON_PRIVATE_SYSTEM_BUS", "-"):
-        print("command-line: refusing to run without the private system bus", file=sys.stderr)
-        return 1
-    set_accessibility(True)
     rows = {"running": running_row, "no-program": no_program_row}
-    try:
-        rows[row](Command(binary))
-    except Failure as failure:
-        print(f"command-line [{row}]: FAIL: {failure}", file=sys.stderr)
-        return 1
-    print(f"command-line [{row}]: passed")
-    return 0
+    return run_row("command-line", row, lambda: rows[row](Command(binary)))
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import re
 import subprocess
 import sys
 
-from atspi_session import Failure, Program, find_application, pause, set_accessibility
+from atspi_session import Failure, Program, find_application, pause, run_row
 from status_notifier import Watcher, Item, registered_items
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -157,20 +157,10 @@ def run(binary, row):
 
 def main():
     binary, row = sys.argv[1], sys.argv[2]
-    if os.environ.get("DBUS_SYSTEM_BUS_ADDRESS", "") != os.environ.get("VESPERON_PRIVATE_SYSTEM_BUS", "-"):
-        print("tray: refusing to run without the private system bus", file=sys.stderr)
-        return 1
     if not os.environ.get("VESPERON_TRAY_WINDOW"):
         print("tray: this test needs trayer beside the watcher", file=sys.stderr)
         return 1
-    set_accessibility(True)
-    try:
-        run(binary, row)
-    except Failure as failure:
-        print(f"tray [{row}]: FAIL: {failure}", file=sys.stderr)
-        return 1
-    print(f"tray [{row}]: passed")
-    return 0
+    return run_row("tray", row, lambda: run(binary, row))
 
 
 if __name__ == "__main__":

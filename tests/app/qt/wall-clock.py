@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from atspi_session import Failure, Program, find_application, pause, seconds_of, set_accessibility
+from atspi_session import Failure, Program, find_application, pause, seconds_of, run_row
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 ROWS = {
@@ -90,15 +90,9 @@ def run(binary, row, clock_file):
 
 def main():
     binary, row = sys.argv[1], sys.argv[2]
-    set_accessibility(True)
     with tempfile.TemporaryDirectory() as folder:
-        try:
-            run(binary, row, os.path.join(folder, "clock"))
-        except Failure as failure:
-            print(f"wall-clock [{row}]: FAIL: {failure}", file=sys.stderr)
-            return 1
-    print(f"wall-clock [{row}]: passed")
-    return 0
+        return run_row("wall-clock", row, lambda: run(binary, row, os.path.join(folder, "clock")),
+                       private_system_bus=False)
 
 
 if __name__ == "__main__":

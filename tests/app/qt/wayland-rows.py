@@ -33,7 +33,7 @@ import tempfile
 
 import dbus
 
-from atspi_session import SENTENCE, Failure, Warned, find_application, pause, seconds_of, set_accessibility
+from atspi_session import SENTENCE, Failure, Warned, find_application, pause, seconds_of, run_row
 from notification_mock import start_notification_server
 from status_notifier import Watcher, Item
 
@@ -304,20 +304,10 @@ def run(binary, other, row):
 
 def main():
     binary, other, row = sys.argv[1:4]
-    if os.environ.get("DBUS_SYSTEM_BUS_ADDRESS", "") != os.environ.get("VESPERON_PRIVATE_SYSTEM_BUS", "-"):
-        print("wayland: refusing to run without the private system bus", file=sys.stderr)
-        return 1
     if row not in ROWS:
         print(f"wayland: no row named {row}", file=sys.stderr)
         return 2
-    set_accessibility(True)
-    try:
-        run(binary, other, row)
-    except Failure as failure:
-        print(f"wayland [{row}]: FAIL: {failure}", file=sys.stderr)
-        return 1
-    print(f"wayland [{row}]: passed")
-    return 0
+    return run_row("wayland", row, lambda: run(binary, other, row))
 
 
 if __name__ == "__main__":
