@@ -53,7 +53,8 @@ done
 [ -s "$keeper.ready" ] || { echo "The Wine desktop did not start" >&2; exit 1; }
 
 status=0
-ctest --test-dir "$build" --output-on-failure --timeout 120 "$@" || status=$?
+# Two at a time: the tests that need the desktop to themselves say so (RUN_SERIAL).
+ctest --test-dir "$build" --output-on-failure --timeout 120 -j2 "$@" || status=$?
 quiet "$wineserver" -k || true
 quiet "$wineserver" -w || true
 rm -f "$keeper" "$keeper.ready"

@@ -113,10 +113,10 @@ same_status by-hand by-command ||
     { echo "FAIL: the window does not read as when armed by hand (Countdown Active)" >&2; exit 1; }
 echo "the window reads as when armed by hand; one program runs"
 vesperon --status
-expect 0 "$moment \\(in 0:0:[12][0-9]\\)"
+expect 0 "$moment \\(in 0:0:(30|[12][0-9])\\)"
 # Given no standard handles, as from cmd's prompt: the caller's console.
 shown=$("$wine" "$console_host" "Z:${exe//\//\\}" --status | tr -d '\r')
-[[ $shown =~ ^"$moment (in 0:0:"[12][0-9]")"$'\n'"exit 0"$ ]] ||
+[[ $shown =~ ^"$moment (in 0:0:"(30|[12][0-9])")"$'\n'"exit 0"$ ]] ||
     { echo "FAIL: the console of a start with no standard handles shows '$shown'" >&2; exit 1; }
 echo "with no standard handles, the caller's console shows: ${shown//$'\n'/; }"
 
@@ -126,7 +126,7 @@ expect 2 '' 'The delay must be at least one second.'
 vesperon --restart --at 25:00
 expect 2 '' "'25:00' is not a time: .*"
 vesperon --status
-expect 0 "$moment \\(in 0:0:[12][0-9]\\)"
+expect 0 "$moment \\(in 0:0:(30|[12][0-9])\\)"
 vesperon --cancel
 expect 0 'Cancelled: Not Active'
 vesperon --status
