@@ -6,15 +6,13 @@
 // after its hold was let go holds nothing. The mocks are stalled (kept busy
 // for a while) to make an answer come late.
 #include "IdleSleepInhibitor.h"
+#include "PrivateSessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,11 +24,13 @@
 #include <vector>
 
 using vesperon::qt::IdleSleepInhibitor;
+using vesperon::testing::CallMock;
+using vesperon::testing::MockedCalls;
+using vesperon::testing::PrivateSessionBus;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString kApplicationName = QStringLiteral("Vesperon");
 const QString kFirstReason = QStringLiteral("Shutdown at 23:00");
 const QString kSecondReason = QStringLiteral("Restart at 23:30");
@@ -94,42 +94,8 @@ const std::vector<Method> kPortalMethods{
     kStall,
 };
 
-QDBusMessage CallMock(const QDBusConnection& bus, const QString& service, const QString& path, const QString& method,
-                      const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, kMock, method);
-    call.setArguments(arguments);
-    return bus.call(call);
-}
-
-// The arguments of each call of `method` the object at `path` has had.
-QList<QVariantList> Calls(const QDBusConnection& bus, const QString& service, const QString& path,
-                          const QString& method) {
-    QList<QVariantList> calls;
-    const QDBusMessage reply = CallMock(bus, service, path, QStringLiteral("GetMethodCalls"), {method});
-    if (reply.type() != QDBusMessage::ReplyMessage) return calls;
-    const auto log = reply.arguments().at(0).value<QDBusArgument>();
-    log.beginArray();
-    while (!log.atEnd()) {
-        quint64 when = 0;
-        QVariantList arguments;
-        log.beginStructure();
-        log >> when;
-        log.beginArray();
-        while (!log.atEnd()) {
-            QDBusVariant argument;
-            log >> argument;
-            arguments << argument.variant();
-        }
-        log.endArray();
-        log.endStructure();
-        calls << arguments;
-    }
-    log.endArray();
-    return calls;
-}
-
 QList<QVariantList> Calls(const QDBusConnection& bus, const Service& service, const QString& method) {
-    return Calls(bus, service.name, service.path, method);
+    return MockedCalls(bus, service.name, service.path, method);
 }
 
 // Keeps the mock busy, so what it is asked next is answered only after.
@@ -151,82 +117,34 @@ bool AddMethods(const QDBusConnection& bus, const Service& service, const std::v
     return true;
 }
 
-// A session bus daemon of the test's own, which starts no services, with
-// the mocks of one desktop on it.
-class PrivateBus {
+// A session bus of the test's own, with the mocks of one desktop on it.
+class PrivateBus : public PrivateSessionBus {
 public:
-    PrivateBus(const QString& name, const QTemporaryDir& folder) : name_(name) {
-        const QString config = folder.filePath(name + QStringLiteral(".conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                   "<allow own=\"*\"/></policy>"
-                   "</busconfig>\n");
-        file.close();
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5'000)) return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5'000)) {
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        if (!address_.isEmpty()) connection_ = QDBusConnection::connectToBus(address_, name_);
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(name_);
-        for (auto& mock : mocks_) Stop(*mock);
-        Stop(daemon_);
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
+    using PrivateSessionBus::PrivateSessionBus;
 
-    bool Connected() const { return connection_.isConnected(); }
-    QDBusConnection Connection() const { return connection_; }
-    bool Has(const Service& service) const { return connection_.interface()->isServiceRegistered(service.name); }
-
-    // A new connection to this bus, as a program has its own.
-    QDBusConnection Connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
+    bool Has(const Service& service) const { return Connection().interface()->isServiceRegistered(service.name); }
 
     // Starts the mock; it answers once Wait() has seen it on the bus.
     void Start(const Service& service) {
-        auto& mock = *mocks_.emplace_back(std::make_unique<QProcess>());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
-        mock.setProcessEnvironment(environment);
-        mock.setStandardOutputFile(QProcess::nullDevice()); // its log of the calls
-        mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mock.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-m"), QStringLiteral("dbusmock"), service.name, service.path, service.interface});
+        StartMock({service.name, service.path, service.interface});
         started_.push_back(service);
     }
     bool Wait(const Service& service, const std::vector<Method>& methods) {
         for (int i = 0; i < 200 && !Has(service); ++i) QTest::qWait(50);
-        return Has(service) && AddMethods(connection_, service, methods);
+        return Has(service) && AddMethods(Connection(), service, methods);
     }
 
     void Reset() const {
         for (const Service& service : started_) {
-            CallMock(connection_, service.name, service.path, QStringLiteral("ClearCalls"));
+            CallMock(Connection(), service.name, service.path, QStringLiteral("ClearCalls"));
             QDBusMessage reset = QDBusMessage::createMethodCall(service.name, service.path, service.interface,
                                                                 QStringLiteral("Reset"));
-            connection_.call(reset);
+            Connection().call(reset);
         }
     }
 
 private:
-    static void Stop(QProcess& process) {
-        process.terminate();
-        if (!process.waitForFinished(5'000)) process.kill();
-    }
-
-    QString name_;
-    QString address_;
-    QProcess daemon_;
-    std::vector<std::unique_ptr<QProcess>> mocks_;
     std::vector<Service> started_;
-    QDBusConnection connection_{QString()};
 };
 
 // What one desktop has on its session bus.
@@ -319,7 +237,7 @@ private:
         return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().at(0).toStringList() : QStringList();
     }
     static int Closes(const Desktop& desktop, const QString& request) {
-        return static_cast<int>(Calls(desktop.bus->Connection(), kPortal.name, request, QStringLiteral("Close")).size());
+        return static_cast<int>(MockedCalls(desktop.bus->Connection(), kPortal.name, request, QStringLiteral("Close")).size());
     }
     static QList<QVariantList> Inhibits(const Desktop& desktop, const Service& service) {
         return Calls(desktop.bus->Connection(), service, QStringLiteral("Inhibit"));

@@ -3,12 +3,12 @@
 // server, and what its answers do to the form; with no server, the tray.
 #include "BoundWindow.h"
 #include "DesktopNotices.h"
+#include "PrivateSessionBus.h"
 #include "Program.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QIcon>
 #include <QLabel>
 #include <QProcess>
@@ -25,109 +25,38 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 const QStringList kBothAnswers{QStringLiteral("CancelButton"), QStringLiteral("Cancel"),
                                QStringLiteral("PostponeButton"), QStringLiteral("Postpone 10 minutes")};
 
-// A bus daemon of the test's own, which starts no services; only this test
-// talks to it.
-class PrivateBus {
+// A bus of the test's own, where the notification daemon may run.
+class PrivateBus : public vesperon::testing::PrivateSessionBus {
 public:
-    PrivateBus(const QString& name, const QTemporaryDir& folder) : name_(name) {
-        const QString config = folder.filePath(name + QStringLiteral(".conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5'000)) return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5'000)) {
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        if (!address_.isEmpty()) connection_ = QDBusConnection::connectToBus(address_, name_);
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(name_);
-        for (QProcess* process : {&mock_, &daemon_}) {
-            process->terminate();
-            if (!process->waitForFinished(5'000)) process->kill();
-        }
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    bool Connected() const { return connection_.isConnected(); }
-    QDBusConnection Connection() const { return connection_; }
+    using PrivateSessionBus::PrivateSessionBus;
 
     // python-dbusmock's notification daemon, showing actions.
     bool StartNotificationDaemon() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
-        mock_.setProcessEnvironment(environment);
-        // Its log of the calls, each icon's pixels written out in full, is
-        // not read here: it must not fill a pipe and stop the mock.
-        mock_.setStandardOutputFile(QProcess::nullDevice());
-        mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mock_.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                     QStringLiteral("notification_daemon"), QStringLiteral("-p"),
-                     QStringLiteral(R"({"capabilities": "body actions"})")});
-        if (!mock_.waitForStarted(5'000)) return false;
+        QProcess& mock = StartMock({QStringLiteral("--template"), QStringLiteral("notification_daemon"),
+                                    QStringLiteral("-p"), QStringLiteral(R"({"capabilities": "body actions"})")});
+        if (!mock.waitForStarted(5'000)) return false;
         for (int i = 0; i < 200; ++i) {
-            if (connection_.interface()->isServiceRegistered(kService)) return true;
+            if (Connection().interface()->isServiceRegistered(kService)) return true;
             QTest::qWait(50);
         }
         return false;
     }
 
     QDBusMessage CallMock(const QString& method, const QList<QVariant>& arguments) const {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kMock, method);
-        call.setArguments(arguments);
-        return connection_.call(call);
+        return vesperon::testing::CallMock(Connection(), kService, kPath, method, arguments);
     }
 
     // The arguments of each call of `method` the server has had so far.
     QList<QVariantList> Calls(const QString& method) const {
-        QList<QVariantList> calls;
-        const QDBusMessage reply = CallMock(QStringLiteral("GetMethodCalls"), {method});
-        if (reply.type() != QDBusMessage::ReplyMessage) return calls;
-        const auto log = reply.arguments().at(0).value<QDBusArgument>();
-        log.beginArray();
-        while (!log.atEnd()) {
-            quint64 when = 0;
-            QVariantList arguments;
-            log.beginStructure();
-            log >> when;
-            log.beginArray();
-            while (!log.atEnd()) {
-                QDBusVariant argument;
-                log >> argument;
-                arguments << argument.variant();
-            }
-            log.endArray();
-            log.endStructure();
-            calls << arguments;
-        }
-        log.endArray();
-        return calls;
+        return vesperon::testing::MockedCalls(Connection(), kService, kPath, method);
     }
 
     void Emit(const QString& signal, const QString& signature, const QVariantList& arguments) const {
         CallMock(QStringLiteral("EmitSignal"), {QString(), signal, signature, arguments});
     }
-
-private:
-    QString name_;
-    QString address_;
-    QProcess daemon_;
-    QProcess mock_;
-    QDBusConnection connection_{QString()};
 };
 
 QVariantMap HintsOf(const QVariantList& notify) {
