@@ -174,7 +174,7 @@ private:
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QIcon& icon, const QString& hint,
                                        std::function<void()> onClick)
     : bus_(std::move(bus)),
-      // The name the specification gives items: one item per process.
+      // The bus name hosts expect of an item: one item per process.
       service_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid())),
       adaptor_(new StatusNotifierItemAdaptor(this, PixmapsOf(icon), hint, std::move(onClick))) {
     qDBusRegisterMetaType<sni::Pixmap>();
