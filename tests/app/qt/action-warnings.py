@@ -38,7 +38,7 @@ import time
 import pyatspi
 
 from atspi_session import (SENTENCE, Events, Failure, Warned, elements, find_application, pause, seconds_of,
-                           run_row, showing)
+                           run_row, showing, wait_for)
 from notification_mock import start_notification_server
 
 COUNTDOWN_DELAY = 8
@@ -214,14 +214,6 @@ def countdown_announced(window, row):
     finally:
         events.close()
 
-
-def wait_for(condition, seconds, what):
-    for _ in range(int(seconds / 0.1)):
-        found = condition()
-        if found:
-            return found
-        pause(0.1)
-    raise Failure(what)
 
 
 def notice_answered(window, row, mock):

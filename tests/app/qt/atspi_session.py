@@ -50,6 +50,28 @@ class Failure(Exception):
     pass
 
 
+def let_events_in(seconds):
+    """Runs the default GLib context for a while, so that what the bus and
+    AT-SPI deliver reaches its listeners."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        pause(0.02)
+
+
+def wait_for(condition, seconds, what):
+    """What condition() gives once it is true, asked every tenth of a
+    second for that many seconds; Failure(what) if it never is."""
+    for _ in range(int(seconds / 0.1)):
+        found = condition()
+        if found:
+            return found
+        pause(0.1)
+    raise Failure(what)
+
+
 def run_row(script, row, body, private_system_bus=True):
     """Runs one row of an end-to-end script with accessibility on and
     reports it; the exit code for the test. A script that may reach the
@@ -123,12 +145,7 @@ class Events:
         self.heard.append((event.type, event.detail1, event.source))
 
     def listen(self, seconds):
-        context = GLib.MainContext.default()
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            while context.pending():
-                context.iteration(False)
-            pause(0.02)
+        let_events_in(seconds)
 
     def close(self):
         for kind in self.types:

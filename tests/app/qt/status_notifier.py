@@ -10,9 +10,8 @@ import time
 
 import dbus
 from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
 
-from atspi_session import Failure, pause
+from atspi_session import Failure, let_events_in
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
@@ -95,12 +94,7 @@ class Item:
 
     def listen(self, seconds):
         """Lets the item's signals in for a while."""
-        context = GLib.MainContext.default()
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            while context.pending():
-                context.iteration(False)
-            pause(0.02)
+        let_events_in(seconds)
 
 
 def registered_items():

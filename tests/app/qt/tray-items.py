@@ -23,7 +23,7 @@ import re
 import subprocess
 import sys
 
-from atspi_session import Failure, Program, find_application, pause, run_row
+from atspi_session import Failure, Program, find_application, pause, run_row, wait_for
 from status_notifier import Watcher, Item, registered_items
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,13 +39,6 @@ def docked_in_trayer():
     return re.search(r'^ +0x[0-9a-f]+ "Vesperon"', x("xwininfo", "-tree", "-id", os.environ["VESPERON_TRAY_WINDOW"]),
                      re.MULTILINE) is not None
 
-
-def wait_for(condition, seconds, what):
-    for _ in range(int(seconds / 0.1)):
-        if condition():
-            return
-        pause(0.1)
-    raise Failure(what)
 
 
 def mapped(window):

@@ -33,7 +33,7 @@ import tempfile
 
 import dbus
 
-from atspi_session import SENTENCE, Failure, Warned, find_application, pause, seconds_of, run_row
+from atspi_session import SENTENCE, Failure, Warned, find_application, pause, seconds_of, run_row, wait_for
 from notification_mock import start_notification_server
 from status_notifier import Watcher, Item
 
@@ -101,14 +101,6 @@ return false;"""):
             raise Failure(f"no window {caption!r} to activate")
         pause(0.3)
 
-
-def wait_for(condition, seconds, what):
-    for _ in range(int(seconds / 0.1)):
-        found = condition()
-        if found:
-            return found
-        pause(0.1)
-    raise Failure(what)
 
 
 class Session:
