@@ -133,6 +133,11 @@ click_offset=(0 0)
 click_on() {
     local place
     read -r -a place <<<"${layout_centre[$1]:?no control named $1 in the layout table}"
-    xdotool mousemove --window "$window" $((place[0] + click_offset[0])) $((place[1] + click_offset[1])) click 1
+    # The pointer rests on the control before it presses: a press sent with
+    # the move can reach Wine before the move under load, and land on the
+    # control the pointer was over before.
+    xdotool mousemove --window "$window" $((place[0] + click_offset[0])) $((place[1] + click_offset[1]))
+    sleep 0.2
+    xdotool click 1
     sleep 0.4
 }
