@@ -134,10 +134,32 @@ struct ExitOutcome {
     std::string reason; // the system's words when it refused
 };
 
+// What the system says, before the moment, of a request it will be asked.
+enum class ExitPermission {
+    Allowed,       // it will be carried out (or the system cannot tell)
+    AsksPassword,  // someone must give a password at the moment
+    Refused,       // it will be refused whatever happens
+};
+
+struct ExitAllowance {
+    ExitPermission permission = ExitPermission::Allowed;
+    std::string reason; // why, when refused
+};
+
+// Whether the request may wait for someone to give a password.
+enum class Authorization {
+    AsAllowed,   // answered at once: allowed or refused
+    MayAskUser,  // the desktop's authentication agent may ask first
+};
+
 class ISystemExit {
 public:
     virtual ~ISystemExit() = default;
-    virtual ExitOutcome RequestSystemExit(ExitFlags flags) = 0;
+    // Asked when the user arms: what the system will answer the request at
+    // the moment. It answers within a short bound; a system that does not
+    // answer in time counts as allowing it.
+    virtual ExitAllowance Permission(ExitFlags flags) = 0;
+    virtual ExitOutcome RequestSystemExit(ExitFlags flags, Authorization authorization) = 0;
 };
 
 } // namespace vesperon

@@ -5,12 +5,14 @@
 namespace vesperon::power {
 
 // The window's exit request, made of the system this program is built for,
-// one file per system: on Windows the privilege step and ExitWindowsEx
-// (RequestSystemExit over the real system services), on Linux logind's
-// PowerOff or Reboot on the system bus, never interactive.
+// one file per system: on Windows the privilege step and InitiateShutdownW
+// (RequestSystemExit over the real system services); on Linux logind's
+// PowerOff or Reboot on the system bus, after asking logind at arming
+// whether it will be allowed (CanPowerOff, CanReboot).
 class NativeSystemExit final : public ISystemExit {
 public:
-    ExitOutcome RequestSystemExit(ExitFlags flags) override;
+    ExitAllowance Permission(ExitFlags flags) override;
+    ExitOutcome RequestSystemExit(ExitFlags flags, Authorization authorization) override;
 };
 
 } // namespace vesperon::power

@@ -5,7 +5,17 @@
 
 #include <string>
 
+// The system writes a TOKEN_PRIVILEGES into the previous state's room.
+static_assert(alignof(vesperon::power::PreviousPrivilegeState) >= alignof(TOKEN_PRIVILEGES));
+static_assert(sizeof(vesperon::power::PreviousPrivilegeState) >= sizeof(TOKEN_PRIVILEGES));
+
 namespace vesperon::power {
+
+static_assert(kShutdownForceOthers == SHUTDOWN_FORCE_OTHERS && kShutdownForceSelf == SHUTDOWN_FORCE_SELF &&
+              kShutdownRestart == SHUTDOWN_RESTART && kShutdownPowerOff == SHUTDOWN_POWEROFF);
+static_assert(kShutdownReasonPlannedOther == (SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER));
+static_assert(kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED && kErrorProcNotFound == ERROR_PROC_NOT_FOUND);
+
 namespace {
 
 // The system's words in the user's language: the wide text, as UTF-8 (the
@@ -77,6 +87,19 @@ bool Win32SystemServices::AdjustTokenPrivileges(Handle token, bool disableAll, c
 
 void Win32SystemServices::CloseHandle(Handle handle) { ::CloseHandle(handle); }
 
+std::uint32_t Win32SystemServices::InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) {
+    lastFlags_ = (shutdownFlags & kShutdownRestart) != 0 ? EWX_REBOOT : EWX_POWEROFF;
+    // Looked up when needed: one exe serves every Windows, and a system
+    // without the function gets the older request instead.
+    using InitiateShutdownFunction = DWORD(WINAPI*)(LPWSTR, LPWSTR, DWORD, DWORD, DWORD);
+    const HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
+    const auto function = advapi != nullptr ? reinterpret_cast<InitiateShutdownFunction>(
+                                                  reinterpret_cast<void*>(GetProcAddress(advapi, "InitiateShutdownW")))
+                                            : nullptr;
+    if (function == nullptr) return lastError_ = ERROR_PROC_NOT_FOUND;
+    return lastError_ = function(nullptr, nullptr, 0, shutdownFlags, reason);
+}
+
 bool Win32SystemServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) {
     lastFlags_ = flags;
     if (::ExitWindowsEx(flags, reason) != FALSE) return true;
@@ -86,7 +109,10 @@ bool Win32SystemServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reaso
 
 std::string Win32SystemServices::LastErrorText() { return RefusalText(lastError_, lastFlags_); }
 
-ExitOutcome NativeSystemExit::RequestSystemExit(ExitFlags flags) {
+// Windows asks no password at the moment: the privilege is the user's own.
+ExitAllowance NativeSystemExit::Permission(ExitFlags) { return {}; }
+
+ExitOutcome NativeSystemExit::RequestSystemExit(ExitFlags flags, Authorization) {
     Win32SystemServices system;
     const ExitResult result = power::RequestSystemExit(flags.value, system);
     return {result.accepted, result.reason};

@@ -1,7 +1,5 @@
 #include "SystemExit.h"
 
-#include <array>
-
 namespace vesperon::power {
 namespace {
 
@@ -15,21 +13,40 @@ void EnableShutdownPrivilege(SystemServices& system) {
     const bool found = system.LookupPrivilegeValueA(nullptr, kShutdownPrivilegeName, privileges.luid);
     privileges.attributes = kSePrivilegeEnabled;
     if (found) {
-        // Room for the previous state of one privilege; the result is not
-        // needed: the exit request itself says whether it was allowed.
-        std::array<std::byte, 16> previous{};
+        // The result is not needed: the exit request itself says whether
+        // it was allowed.
+        PreviousPrivilegeState previous;
         std::uint32_t returnLength = 0;
-        system.AdjustTokenPrivileges(token, false, privileges, static_cast<std::uint32_t>(previous.size()),
-                                     previous.data(), returnLength);
+        system.AdjustTokenPrivileges(token, false, privileges, static_cast<std::uint32_t>(sizeof previous.bytes),
+                                     previous.bytes, returnLength);
     }
     system.CloseHandle(token);
 }
 
+bool MissingFunction(std::uint32_t code) {
+    return code == kErrorCallNotImplemented || code == kErrorProcNotFound;
+}
+
 } // namespace
+
+std::uint32_t InitiateShutdownFlagsOf(std::uint32_t exitFlags) {
+    constexpr std::uint32_t kForced = kShutdownForceSelf | kShutdownForceOthers;
+    if (exitFlags == (kEwxPowerOff | kEwxForce)) return kForced | kShutdownPowerOff;
+    if (exitFlags == (kEwxReboot | kEwxForce)) return kForced | kShutdownRestart;
+    return 0;
+}
 
 ExitResult RequestSystemExit(std::uint32_t flags, SystemServices& system) {
     if (system.PlatformId() == kPlatformWin32Nt) EnableShutdownPrivilege(system);
-    if (system.ExitWindowsEx(flags, 0)) return {true, {}};
+    if (const std::uint32_t shutdownFlags = InitiateShutdownFlagsOf(flags); shutdownFlags != 0) {
+        const std::uint32_t code = system.InitiateShutdownW(shutdownFlags, kShutdownReasonPlannedOther);
+        if (code == kErrorSuccess) return {true, {}};
+        if (!MissingFunction(code)) return {false, system.LastErrorText()};
+    }
+    // ExitWindowsEx's forcing has no effect where terminal services run
+    // (every Windows 10 and 11), so it is only the way where nothing better
+    // exists.
+    if (system.ExitWindowsEx(flags, kShutdownReasonPlannedOther)) return {true, {}};
     return {false, system.LastErrorText()};
 }
 

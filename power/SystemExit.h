@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,26 @@ namespace vesperon::power {
 inline constexpr std::uint32_t kEwxReboot = 0x02;
 inline constexpr std::uint32_t kEwxForce = 0x04;
 inline constexpr std::uint32_t kEwxPowerOff = 0x08;
+
+// InitiateShutdownW's flags. Both sessions are forced: this user's (an
+// application with unsaved work, or one that registered a reason to block
+// the shutdown, cannot stop it) and any other signed-in user's, so the
+// request never fails at the moment because someone else is signed in.
+inline constexpr std::uint32_t kShutdownForceOthers = 0x01;
+inline constexpr std::uint32_t kShutdownForceSelf = 0x02;
+inline constexpr std::uint32_t kShutdownRestart = 0x04;
+inline constexpr std::uint32_t kShutdownPowerOff = 0x08;
+
+// The reason recorded with the request: planned, other (major and minor
+// "other" are 0). Reason 0 is logged as an unplanned shutdown, which can
+// make the system collect its state first.
+inline constexpr std::uint32_t kShutdownReasonPlannedOther = 0x80000000;
+
+// The answers of InitiateShutdownW that mean the system has no such
+// function: the request is then made the older way.
+inline constexpr std::uint32_t kErrorSuccess = 0;
+inline constexpr std::uint32_t kErrorCallNotImplemented = 120;
+inline constexpr std::uint32_t kErrorProcNotFound = 127;
 
 inline constexpr std::uint32_t kPlatformWin32Nt = 2;
 inline constexpr std::uint32_t kTokenAdjustPrivileges = 0x20;
@@ -29,6 +50,12 @@ struct TokenPrivileges {
     std::uint32_t attributes = 0;
 };
 
+// Room for the previous state of one privilege, aligned as the system
+// writes a TOKEN_PRIVILEGES there.
+struct PreviousPrivilegeState {
+    alignas(TokenPrivileges) std::byte bytes[16]{};
+};
+
 using Handle = void*;
 
 // The system services the request is made of: Win32SystemServices calls the
@@ -44,8 +71,12 @@ public:
                                        std::uint32_t bufferLength, void* previousState,
                                        std::uint32_t& returnLength) = 0;
     virtual void CloseHandle(Handle handle) = 0;
+    // InitiateShutdownW for this computer, with no message and no grace
+    // period: the system's error code, 0 when it was accepted, and
+    // kErrorProcNotFound where the system has no such function.
+    virtual std::uint32_t InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) = 0;
     virtual bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) = 0;
-    // Why the last refused ExitWindowsEx was refused, in the system's words.
+    // Why the last refused request was refused, in the system's words.
     virtual std::string LastErrorText() = 0;
 };
 
@@ -54,8 +85,15 @@ struct ExitResult {
     std::string reason; // empty when accepted
 };
 
+// The InitiateShutdownW flags for the ExitWindowsEx request given (power
+// off or reboot, forced); 0 for any other flags, which only ExitWindowsEx
+// can carry.
+std::uint32_t InitiateShutdownFlagsOf(std::uint32_t exitFlags);
+
 // Enables the shutdown privilege of this process where the system has one,
-// then makes exactly one exit request with the given flags.
+// then makes exactly one exit request with the given ExitWindowsEx flags:
+// InitiateShutdownW, which no application can stop, or ExitWindowsEx where
+// the system lacks it. Either carries a planned reason.
 ExitResult RequestSystemExit(std::uint32_t flags, SystemServices& system);
 
 } // namespace vesperon::power

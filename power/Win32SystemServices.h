@@ -18,12 +18,13 @@ public:
     bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                                std::uint32_t bufferLength, void* previousState, std::uint32_t& returnLength) override;
     void CloseHandle(Handle handle) override;
+    std::uint32_t InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) override;
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override;
     std::string LastErrorText() override;
 
 private:
     std::uint32_t lastError_ = 0; // ERROR_SUCCESS
-    std::uint32_t lastFlags_ = 0;
+    std::uint32_t lastFlags_ = 0; // as ExitWindowsEx's: what was asked for
 };
 
 // Why an exit request was refused: the system's own words for the error

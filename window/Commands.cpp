@@ -80,7 +80,7 @@ std::optional<CommandAnswer> AnswerWithoutProgram(const cli::Command& command) {
 
 CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
     try {
-        if (closed_) return {cli::kExitUnreachable, {}, "The program is ending"};
+        if (closed_ || acting_) return {cli::kExitUnreachable, {}, "The program is ending"};
         return std::visit(
             [this](const auto& carried) -> CommandAnswer {
                 using Kind = std::decay_t<decltype(carried)>;
@@ -111,7 +111,9 @@ CommandAnswer TForm2::Status() {
     const std::optional<Action> action = ChosenAction();
     if (!period_.Running() || !action) return {cli::kExitNothingArmed, std::string(kNotActive), {}};
     const CivilTime at = CivilOf(TruncateToSecond(services_.clock.LocalOf(ActionInstant())));
-    return {cli::kExitDone, ArmedStatusLine(*action, at, FormatTimeLeft(SplitTimeLeft(period_.MsShown()))), {}};
+    std::string line = ArmedStatusLine(*action, at, FormatTimeLeft(SplitTimeLeft(period_.MsShown())));
+    if (asksPassword_) line += ". " + std::string(kAsksPassword);
+    return {cli::kExitDone, std::move(line), {}};
 }
 
 // The command does what the user would: each change goes into the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <stdexcept>
 
 namespace vesperon {
 
@@ -96,7 +97,14 @@ void TForm2::ArmTimer1(Interval interval, RunningPeriod::Kind kind) {
 }
 
 void TForm2::Button1Click(TObject&) {
-    if (!ChosenAction()) return;
+    const std::optional<Action> action = ChosenAction();
+    if (!action || acting_) return;
+    // Before a trigger is chosen nothing is armed, and nothing is asked.
+    if (!DateTimePicker1.Visible() && !Edit1.Visible()) return;
+    // What the system will answer at the moment is known now, while the
+    // user is here to read it: a request it will refuse is not armed.
+    const ExitAllowance allowance = services_.power.Permission(FlagsOf(*action));
+    if (allowance.permission == ExitPermission::Refused) throw std::runtime_error(allowance.reason);
     bool armed = false;
 
     if (DateTimePicker1.Visible()) {
@@ -118,8 +126,8 @@ void TForm2::Button1Click(TObject&) {
         Label20.SetCaption(std::string(kCountdownActive));
         armed = true;
     }
-    // Before a trigger is chosen nothing is armed, and nothing is said.
     if (!armed) return;
+    asksPassword_ = allowance.permission == ExitPermission::AsksPassword;
     ShowArmedHint();
     BeginWarnings();
 }
@@ -215,9 +223,15 @@ void TForm2::StartLastMinute() {
 // tidied.
 void TForm2::Act() {
     const std::optional<Action> action = ChosenAction();
+    const Authorization authorization = asksPassword_ ? Authorization::MayAskUser : Authorization::AsAllowed;
     period_.End();
     deadline_.reset();
-    const ExitOutcome outcome = action ? services_.power.RequestSystemExit(FlagsOf(*action)) : ExitOutcome{};
+    asksPassword_ = false;
+    // The window ends after the request, whatever the answer: while a
+    // password is asked for, nothing may arm it again.
+    acting_ = action.has_value();
+    const ExitOutcome outcome = action ? services_.power.RequestSystemExit(FlagsOf(*action), authorization)
+                                       : ExitOutcome{};
     ShowArmedHint();
     CountdownWindow.SetVisible(false);
     if (!action) return;
@@ -238,13 +252,14 @@ void TForm2::BeginWarnings() {
 
 void TForm2::Warn() {
     if (const std::optional<Action> action = ChosenAction()) {
-        warnings_.Give(period_.MsShown(), *action, ActionInstant());
+        warnings_.Give(period_.MsShown(), *action, ActionInstant(), asksPassword_);
     }
 }
 
 void TForm2::Disarm() {
     period_.End();
     deadline_.reset();
+    asksPassword_ = false;
     Label20.SetCaption(std::string(kNotActive));
     Label23.SetCaption(std::string(kNotSelected));
     Label25.SetCaption("0");
@@ -297,6 +312,7 @@ void TForm2::Close() {
     period_.End();
     Timer2.SetEnabled(false);
     deadline_.reset();
+    asksPassword_ = false;
     ShowArmedHint();
     warnings_.End();
     services_.window.Close();

@@ -192,6 +192,11 @@ private:
     // While a chosen date and time is armed.
     std::optional<WallClockDeadline> deadline_;
     bool closed_ = false;
+    // From the moment the request is made until the window closes.
+    bool acting_ = false;
+    // The system answered, when the period was armed, that the action
+    // needs a password: the request may then let it be asked for.
+    bool asksPassword_ = false;
     // While a command is carried out, the first failure is kept here
     // instead of being shown.
     std::optional<std::string>* refusal_ = nullptr;

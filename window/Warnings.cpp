@@ -16,11 +16,12 @@ void Warnings::Begin(std::int64_t msLeft) {
     MomentMoved(msLeft);
 }
 
-void Warnings::Give(std::int64_t msShown, Action action, Instant at) {
+void Warnings::Give(std::int64_t msShown, Action action, Instant at, bool asksPassword) {
     const auto notice = [&](std::string_view in, bool critical) {
-        notices_.ShowNotice(
-            {ComputerWill(action, "at " + clock_.ShortTimeText(at) + " (in " + std::string(in) + "). Save your work."),
-             critical});
+        std::string text =
+            ComputerWill(action, "at " + clock_.ShortTimeText(at) + " (in " + std::string(in) + "). Save your work.");
+        if (asksPassword) text += " " + std::string(kAsksPassword);
+        notices_.ShowNotice({std::move(text), critical});
         noticeShown_ = true;
     };
     if (lastNoticeDue_ && msShown <= kLastNoticeMs) {
@@ -32,7 +33,8 @@ void Warnings::Give(std::int64_t msShown, Action action, Instant at) {
         notice("10 minutes", false);
     }
     if (msShown <= kCountdownMs) {
-        sentence_.SetCaption(ComputerWill(action, "in " + FormatTimeLeft(SplitTimeLeft(msShown)) + "."));
+        sentence_.SetCaption(ComputerWill(action, "in " + FormatTimeLeft(SplitTimeLeft(msShown)) +
+                                                      std::string(asksPassword ? kCountdownAfterPassword : ".")));
         countdown_.SetVisible(true);
     }
 }

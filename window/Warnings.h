@@ -31,8 +31,10 @@ public:
 
     // A new period of msLeft: its warnings start afresh.
     void Begin(std::int64_t msLeft);
-    // Gives what has come due with msShown left before the action at `at`.
-    void Give(std::int64_t msShown, Action action, Instant at);
+    // Gives what has come due with msShown left before the action at `at`;
+    // asksPassword: the system will ask for a password then, and the
+    // warnings say so.
+    void Give(std::int64_t msShown, Action action, Instant at, bool asksPassword);
     // The moment moved to msLeft away: a countdown it has left closes, the
     // warnings already given stand.
     void MomentMoved(std::int64_t msLeft);

@@ -8,6 +8,7 @@
 #include "NativeSystemExit.h"
 #include "QtClock.h"
 #include "QtTimerEngine.h"
+#include "ResponsiveSystemExit.h"
 #include "TForm2.h"
 #include "DesktopTray.h"
 
@@ -56,7 +57,8 @@ private:
     QtTimerEngine timers_;
     QtMessageDialog messages_;
     QtErrorReport errors_;
-    power::NativeSystemExit power_;
+    power::NativeSystemExit system_;
+    ResponsiveSystemExit power_{system_};
     IdleSleepInhibitor awake_;
     MainWindow window_;
     std::unique_ptr<CountdownWindow> countdown_;

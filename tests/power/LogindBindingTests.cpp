@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,14 @@ using test::MockLogind;
 constexpr std::uint32_t kShutdown = 0x0C;
 constexpr std::uint32_t kRestart = 0x06;
 
-ExitOutcome Request(std::uint32_t flags) {
+ExitOutcome Request(std::uint32_t flags, Authorization authorization = Authorization::AsAllowed) {
     NativeSystemExit system;
-    return system.RequestSystemExit(ExitFlags{flags});
+    return system.RequestSystemExit(ExitFlags{flags}, authorization);
+}
+
+ExitAllowance Ask(std::uint32_t flags) {
+    NativeSystemExit system;
+    return system.Permission(ExitFlags{flags});
 }
 
 std::string PrivateBus() {
@@ -123,9 +129,79 @@ TEST_F(LogindBinding, TheWindowsRequestsAreTheSystemsFlags) {
     for (const auto& [flags, call] : cases) {
         mock.ClearCalls();
         NativeSystemExit system;
-        EXPECT_TRUE(system.RequestSystemExit(flags).accepted) << call;
+        EXPECT_TRUE(system.RequestSystemExit(flags, Authorization::AsAllowed).accepted) << call;
         EXPECT_EQ(mock.Calls(), std::vector<std::string>{call});
     }
+}
+
+// Only a request that logind said at arming would ask for a password is
+// made so that it may: any other is answered at once.
+TEST_F(LogindBinding, ARequestLetsThePasswordBeAskedOnlyWhenArmedSo) {
+    const std::tuple<std::uint32_t, Authorization, const char*> cases[] = {
+        {kShutdown, Authorization::MayAskUser, "PowerOff(true)"},
+        {kRestart, Authorization::MayAskUser, "Reboot(true)"},
+        {kShutdown, Authorization::AsAllowed, "PowerOff(false)"},
+        {kRestart, Authorization::AsAllowed, "Reboot(false)"},
+    };
+    for (const auto& [flags, authorization, call] : cases) {
+        mock.ClearCalls();
+        const ExitOutcome result = Request(flags, authorization);
+        EXPECT_TRUE(result.accepted) << call << ": " << result.reason;
+        EXPECT_EQ(mock.Calls(), std::vector<std::string>{call});
+    }
+}
+
+struct QuestionCase {
+    std::uint32_t flags;
+    const char* question;
+    const char* answer;
+    ExitPermission expected;
+    const char* expectedReason;
+};
+
+// Asked at arming: what logind will answer the request at the moment. A
+// refusal says why, in words the window shows as they are.
+TEST_F(LogindBinding, ArmingAsksWhetherTheRequestWillBeAllowed) {
+    const QuestionCase cases[] = {
+        {kShutdown, "CanPowerOff", "yes", ExitPermission::Allowed, ""},
+        {kRestart, "CanReboot", "yes", ExitPermission::Allowed, ""},
+        {kShutdown, "CanPowerOff", "challenge", ExitPermission::AsksPassword, ""},
+        {kRestart, "CanReboot", "challenge", ExitPermission::AsksPassword, ""},
+        {kShutdown, "CanPowerOff", "no", ExitPermission::Refused,
+         "The system does not allow you to shut down this computer (logind answers \"no\" to CanPowerOff)"},
+        {kRestart, "CanReboot", "no", ExitPermission::Refused,
+         "The system does not allow you to restart this computer (logind answers \"no\" to CanReboot)"},
+        {kShutdown, "CanPowerOff", "na", ExitPermission::Refused,
+         "Shutting down is not available on this computer (logind answers \"na\" to CanPowerOff)"},
+        {kRestart, "CanReboot", "na", ExitPermission::Refused,
+         "Restarting is not available on this computer (logind answers \"na\" to CanReboot)"},
+        // An answer logind may add later is no reason to refuse.
+        {kShutdown, "CanPowerOff", "maybe-later", ExitPermission::Allowed, ""},
+    };
+    for (const auto& c : cases) {
+        mock.Restore();
+        mock.Answer(c.question, c.answer);
+        mock.ClearCalls();
+        const ExitAllowance allowance = Ask(c.flags);
+        EXPECT_EQ(allowance.permission, c.expected) << c.question << " " << c.answer;
+        EXPECT_EQ(allowance.reason, c.expectedReason) << c.question << " " << c.answer;
+        // The question alone: nothing is requested.
+        EXPECT_EQ(mock.Calls(), std::vector<std::string>{std::string(c.question) + "()"});
+    }
+    // Each action is asked its own question.
+    mock.Restore();
+    mock.Answer("CanReboot", "no");
+    EXPECT_EQ(Ask(kShutdown).permission, ExitPermission::Allowed);
+    EXPECT_EQ(Ask(kRestart).permission, ExitPermission::Refused);
+}
+
+// An answer that does not come at once is not waited for: Activate goes on
+// as if the system had said yes (the late answer here would be "no").
+TEST_F(LogindBinding, ALateAnswerCountsAsAllowed) {
+    mock.AnswerLate("CanPowerOff", 2);
+    const ExitAllowance allowance = Ask(kShutdown);
+    EXPECT_EQ(allowance.permission, ExitPermission::Allowed);
+    EXPECT_EQ(allowance.reason, "");
 }
 
 TEST_F(LogindBinding, OtherFlagsAreRefusedWithoutAskingTheSystem) {
@@ -208,6 +284,9 @@ TEST_F(LogindBinding, EachRequestConnectsAfreshAndLetsGo) {
 
 TEST(LogindAbsent, TheRequestIsRefusedWithServiceUnknown) {
     const ScopedSystemBus elsewhere(EmptyBus());
+    // Arming is not refused for it: the request's own refusal tells then.
+    EXPECT_EQ(Ask(kShutdown).permission, ExitPermission::Allowed);
+    EXPECT_EQ(Ask(kRestart).permission, ExitPermission::Allowed);
     const std::pair<std::uint32_t, const char*> cases[] = {
         {kShutdown, "The system refused to power off: "},
         {kRestart, "The system refused to restart: "},
@@ -232,6 +311,7 @@ TEST(NoSystemBus, TheRequestFailsWithAReason) {
     for (const auto& address : addresses) {
         const ScopedSystemBus elsewhere(address);
         for (const auto& [flags, action] : actions) {
+            EXPECT_EQ(Ask(flags).permission, ExitPermission::Allowed) << address;
             const ExitOutcome result = Request(flags);
             EXPECT_FALSE(result.accepted) << address;
             const std::string start = "The system could not be asked to " + action + ": no connection to the system bus: ";

@@ -123,10 +123,21 @@ void MockLogind::Refuse(const std::string& method, const std::string& errorName,
     const Message reply(Call("AddMethod", "sssss", kManager, method.c_str(), "b", "", code.c_str()));
 }
 
+void MockLogind::Answer(const std::string& question, const std::string& answer) {
+    const std::string code = "ret = " + PythonString(answer);
+    const Message reply(Call("AddMethod", "sssss", kManager, question.c_str(), "", "s", code.c_str()));
+}
+
+void MockLogind::AnswerLate(const std::string& question, int seconds) {
+    const std::string code = "__import__('time').sleep(" + std::to_string(seconds) + ")\nret = 'no'";
+    const Message reply(Call("AddMethod", "sssss", kManager, question.c_str(), "", "s", code.c_str()));
+}
+
 void MockLogind::Restore() {
     for (const char* method : {"PowerOff", "Reboot"}) {
         const Message reply(Call("AddMethod", "sssss", kManager, method, "b", "", ""));
     }
+    for (const char* question : {"CanPowerOff", "CanReboot"}) Answer(question, "yes");
 }
 
 namespace {

@@ -26,7 +26,13 @@ public:
     void ClearCalls();
     // From now on the logind method answers with this D-Bus error.
     void Refuse(const std::string& method, const std::string& errorName, const std::string& message);
-    // PowerOff and Reboot as the logind template has them: accepted, no effect.
+    // From now on the question (CanPowerOff, CanReboot) answers this.
+    void Answer(const std::string& question, const std::string& answer);
+    // From now on the question answers only after this many seconds, and
+    // then "no": an answer taken then would be a refusal.
+    void AnswerLate(const std::string& question, int seconds);
+    // PowerOff and Reboot as the logind template has them: accepted, no
+    // effect; CanPowerOff and CanReboot answer "yes".
     void Restore();
 
 private:

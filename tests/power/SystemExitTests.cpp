@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,8 @@ public:
     bool tokenOpens = true;
     bool privilegeFound = true;
     bool exitAccepted = true;
+    // What InitiateShutdownW answers: 0 accepted, else the system's error.
+    std::uint32_t initiateAnswer = kErrorSuccess;
     // Not the usual 19, so a hard-coded identifier would show.
     Luid shutdownLuid{0x12345678, -2};
     std::string refusal = "Access is denied (system error 5)";
@@ -59,7 +62,7 @@ public:
                         std::to_string(newState.luid.highPart) +
                         ", attributes=" + std::to_string(newState.attributes) +
                         ", bufferLength=" + std::to_string(bufferLength) +
-                        ", previousState=" + (previousState != nullptr ? "buffer" : "null") +
+                        ", previousState=" + BufferName(previousState) +
                         ", returnLength=" + std::to_string(returnLength) + ")");
         // Fill the whole buffer as the system may: a buffer shorter than its
         // stated length shows up under AddressSanitizer.
@@ -68,8 +71,12 @@ public:
         return true;
     }
     void CloseHandle(Handle handle) override { calls.push_back("CloseHandle(" + Name(handle) + ")"); }
+    std::uint32_t InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) override {
+        calls.push_back("InitiateShutdownW(" + Hex(shutdownFlags) + ", " + Hex(reason) + ")");
+        return initiateAnswer;
+    }
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override {
-        calls.push_back("ExitWindowsEx(" + Hex(flags) + ", " + std::to_string(reason) + ")");
+        calls.push_back("ExitWindowsEx(" + Hex(flags) + ", " + Hex(reason) + ")");
         return exitAccepted;
     }
     std::string LastErrorText() override { return refusal; }
@@ -81,6 +88,13 @@ private:
         return handle == nullptr ? "null" : "unknown handle";
     }
     static std::string Quoted(const char* text) { return text == nullptr ? "null" : '"' + std::string(text) + '"'; }
+    // The system writes a TOKEN_PRIVILEGES into the buffer: it must be
+    // aligned as one (a DWORD), not merely be bytes.
+    static std::string BufferName(const void* buffer) {
+        if (buffer == nullptr) return "null";
+        return reinterpret_cast<std::uintptr_t>(buffer) % alignof(std::uint32_t) == 0 ? "aligned buffer"
+                                                                                      : "misaligned buffer";
+    }
 
     int process_ = 0;
     int token_ = 0;
@@ -89,8 +103,17 @@ private:
 const std::string kOpen = "OpenProcessToken(process, 0x28)";
 const std::string kLookUp = "LookupPrivilegeValueA(null, \"SeShutdownPrivilege\")";
 const std::string kAdjust = "AdjustTokenPrivileges(token, disableAll=false, count=1, luid=305419896:-2, attributes=2, "
-                            "bufferLength=16, previousState=buffer, returnLength=0)";
+                            "bufferLength=16, previousState=aligned buffer, returnLength=0)";
 const std::string kClose = "CloseHandle(token)";
+
+// The requests as the system receives them: InitiateShutdownW with this
+// session and the others forced (0x01 | 0x02) and power off (0x08) or
+// restart (0x04); ExitWindowsEx's power off or reboot, forced; both with
+// the planned reason "other" (0x80000000), never 0.
+const std::string kInitiatePowerOff = "InitiateShutdownW(0x0B, 0x80000000)";
+const std::string kInitiateRestart = "InitiateShutdownW(0x07, 0x80000000)";
+const std::string kExitPowerOff = "ExitWindowsEx(0x0C, 0x80000000)";
+const std::string kExitReboot = "ExitWindowsEx(0x06, 0x80000000)";
 
 struct SequenceCase {
     const char* what;
@@ -104,18 +127,21 @@ struct SequenceCase {
 TEST(RequestSystemExit, EnablesThePrivilegeWhereThereIsOneThenAsksOnce) {
     const SequenceCase cases[] = {
         {"NT, shutdown", kPlatformWin32Nt, true, true, 0x0C,
-         {"GetCurrentProcess", kOpen, kLookUp, kAdjust, kClose, "ExitWindowsEx(0x0C, 0)"}},
+         {"GetCurrentProcess", kOpen, kLookUp, kAdjust, kClose, kInitiatePowerOff}},
         {"NT, restart", kPlatformWin32Nt, true, true, 0x06,
-         {"GetCurrentProcess", kOpen, kLookUp, kAdjust, kClose, "ExitWindowsEx(0x06, 0)"}},
-        {"token cannot be opened", kPlatformWin32Nt, false, true, 0x0C,
-         {"GetCurrentProcess", kOpen, "ExitWindowsEx(0x0C, 0)"}},
+         {"GetCurrentProcess", kOpen, kLookUp, kAdjust, kClose, kInitiateRestart}},
+        {"token cannot be opened", kPlatformWin32Nt, false, true, 0x0C, {"GetCurrentProcess", kOpen, kInitiatePowerOff}},
         {"token cannot be opened, restart", kPlatformWin32Nt, false, false, 0x06,
-         {"GetCurrentProcess", kOpen, "ExitWindowsEx(0x06, 0)"}},
+         {"GetCurrentProcess", kOpen, kInitiateRestart}},
         {"privilege not found", kPlatformWin32Nt, true, false, 0x0C,
-         {"GetCurrentProcess", kOpen, kLookUp, kClose, "ExitWindowsEx(0x0C, 0)"}},
-        {"Windows 9x family", 1, true, true, 0x0C, {"ExitWindowsEx(0x0C, 0)"}},
-        {"Win32s", 0, true, true, 0x06, {"ExitWindowsEx(0x06, 0)"}},
-        {"an unknown platform", 3, true, true, 0x0C, {"ExitWindowsEx(0x0C, 0)"}},
+         {"GetCurrentProcess", kOpen, kLookUp, kClose, kInitiatePowerOff}},
+        {"Windows 9x family", 1, true, true, 0x0C, {kInitiatePowerOff}},
+        {"Win32s", 0, true, true, 0x06, {kInitiateRestart}},
+        {"an unknown platform", 3, true, true, 0x0C, {kInitiatePowerOff}},
+        // Flags other than the two requests have no InitiateShutdownW form.
+        {"power off unforced", kPlatformWin32Nt, false, true, 0x08, {"GetCurrentProcess", kOpen, "ExitWindowsEx(0x08, 0x80000000)"}},
+        {"force alone", 1, true, true, 0x04, {"ExitWindowsEx(0x04, 0x80000000)"}},
+        {"shutdown with another bit", 1, true, true, 0x1C, {"ExitWindowsEx(0x1C, 0x80000000)"}},
     };
     for (const auto& c : cases) {
         RecordingSystemServices system;
@@ -129,10 +155,10 @@ TEST(RequestSystemExit, EnablesThePrivilegeWhereThereIsOneThenAsksOnce) {
 
 // The window's two requests, as Windows must receive them: the numbers
 // themselves, not the names the program gives them.
-TEST(RequestSystemExit, TheWindowsRequestsReachExitWindowsExAsTheSystemsFlags) {
+TEST(RequestSystemExit, TheWindowsRequestsReachTheSystemAsItsFlags) {
     const std::pair<ExitFlags, std::string> cases[] = {
-        {kRestartFlags, "ExitWindowsEx(0x06, 0)"}, // EWX_REBOOT | EWX_FORCE
-        {kShutdownFlags, "ExitWindowsEx(0x0C, 0)"}, // EWX_POWEROFF | EWX_FORCE
+        {kRestartFlags, kInitiateRestart},
+        {kShutdownFlags, kInitiatePowerOff},
     };
     for (const auto& [flags, expected] : cases) {
         RecordingSystemServices system;
@@ -142,29 +168,65 @@ TEST(RequestSystemExit, TheWindowsRequestsReachExitWindowsExAsTheSystemsFlags) {
     }
 }
 
+struct FallbackCase {
+    const char* what;
+    std::uint32_t flags;
+    std::uint32_t initiateAnswer;
+    bool exitAccepted;
+    std::vector<std::string> expectedRequests;
+    bool expectedAccepted;
+};
+
+// Where the system has no InitiateShutdownW (it is missing, or answers that
+// it is not implemented, as Wine does), the same request goes to
+// ExitWindowsEx; any other answer is the system's refusal, and nothing
+// more is asked.
+TEST(RequestSystemExit, FallsBackToExitWindowsExOnlyWhereTheSystemLacksTheRequest) {
+    const FallbackCase cases[] = {
+        {"accepted", 0x0C, kErrorSuccess, true, {kInitiatePowerOff}, true},
+        {"not implemented, shutdown", 0x0C, kErrorCallNotImplemented, true, {kInitiatePowerOff, kExitPowerOff}, true},
+        {"not implemented, restart", 0x06, kErrorCallNotImplemented, true, {kInitiateRestart, kExitReboot}, true},
+        {"missing, shutdown", 0x0C, kErrorProcNotFound, true, {kInitiatePowerOff, kExitPowerOff}, true},
+        {"missing, then refused", 0x06, kErrorProcNotFound, false, {kInitiateRestart, kExitReboot}, false},
+        {"access denied", 0x0C, 5, true, {kInitiatePowerOff}, false},
+        {"a shutdown already under way", 0x06, 1115, true, {kInitiateRestart}, false},
+    };
+    for (const auto& c : cases) {
+        RecordingSystemServices system;
+        system.tokenOpens = false;
+        system.initiateAnswer = c.initiateAnswer;
+        system.exitAccepted = c.exitAccepted;
+        const ExitResult result = RequestSystemExit(c.flags, system);
+        std::vector<std::string> requests(system.calls.begin() + 2, system.calls.end()); // after the token's calls
+        EXPECT_EQ(requests, c.expectedRequests) << c.what;
+        EXPECT_EQ(result.accepted, c.expectedAccepted) << c.what;
+        EXPECT_EQ(result.reason, c.expectedAccepted ? "" : system.refusal) << c.what;
+    }
+}
+
 struct ResultCase {
     const char* what;
     std::uint32_t platform;
     bool tokenOpens;
-    bool exitAccepted;
+    std::uint32_t initiateAnswer;
     bool expectedAccepted;
     const char* expectedReason;
 };
 
 TEST(RequestSystemExit, ReportsWhetherTheSystemAcceptedAndWhyNot) {
     const ResultCase cases[] = {
-        {"accepted", kPlatformWin32Nt, true, true, true, ""},
-        {"accepted without a token", kPlatformWin32Nt, false, true, true, ""},
-        {"accepted, not NT", 1, true, true, true, ""},
-        {"refused", kPlatformWin32Nt, true, false, false, "Access is denied (system error 5)"},
-        {"refused without a token", kPlatformWin32Nt, false, false, false, "Access is denied (system error 5)"},
-        {"refused, not NT", 0, true, false, false, "Access is denied (system error 5)"},
+        {"accepted", kPlatformWin32Nt, true, kErrorSuccess, true, ""},
+        {"accepted without a token", kPlatformWin32Nt, false, kErrorSuccess, true, ""},
+        {"accepted, not NT", 1, true, kErrorSuccess, true, ""},
+        {"refused", kPlatformWin32Nt, true, 5, false, "Access is denied (system error 5)"},
+        {"refused without a token", kPlatformWin32Nt, false, 5, false, "Access is denied (system error 5)"},
+        {"refused, not NT", 0, true, 5, false, "Access is denied (system error 5)"},
     };
     for (const auto& c : cases) {
         RecordingSystemServices system;
         system.platform = c.platform;
         system.tokenOpens = c.tokenOpens;
-        system.exitAccepted = c.exitAccepted;
+        system.initiateAnswer = c.initiateAnswer;
         const ExitResult result = RequestSystemExit(0x0C, system);
         EXPECT_EQ(result.accepted, c.expectedAccepted) << c.what;
         EXPECT_EQ(result.reason, c.expectedReason) << c.what;

@@ -82,30 +82,52 @@ public:
         return real_.AdjustTokenPrivileges(token, disableAll, newState, bufferLength, previousState, returnLength);
     }
     void CloseHandle(Handle handle) override { real_.CloseHandle(handle); }
+    std::uint32_t InitiateShutdownW(std::uint32_t flags, std::uint32_t reason) override {
+        initiateRequests.emplace_back(flags, reason);
+        return initiateAnswer;
+    }
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override {
         exitRequests.emplace_back(flags, reason);
         return true;
     }
     std::string LastErrorText() override { return {}; }
 
+    DWORD initiateAnswer = ERROR_SUCCESS;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> initiateRequests;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> exitRequests;
 
 private:
     Win32SystemServices real_;
 };
 
-// The window's two requests reach ExitWindowsEx as the numbers Windows
-// knows, each on its own.
-TEST(Win32Binding, ExitWindowsExReceivesTheSystemsFlags) {
-    const std::pair<ExitFlags, std::uint32_t> cases[] = {
-        {kRestartFlags, 0x06}, // EWX_REBOOT | EWX_FORCE
-        {kShutdownFlags, 0x0C}, // EWX_POWEROFF | EWX_FORCE
+// The window's two requests reach the system as the numbers Windows knows,
+// each on its own: InitiateShutdownW with both sessions forced, and where
+// it is not implemented (as under Wine) ExitWindowsEx; always with the
+// planned reason "other".
+TEST(Win32Binding, TheRequestsReceiveTheSystemsFlags) {
+    using Request = std::pair<std::uint32_t, std::uint32_t>;
+    struct Case {
+        ExitFlags flags;
+        DWORD initiateAnswer;
+        Request initiate;
+        std::vector<Request> exit;
     };
-    for (const auto& [flags, expected] : cases) {
+    const Case cases[] = {
+        // SHUTDOWN_FORCE_OTHERS | SHUTDOWN_FORCE_SELF | SHUTDOWN_RESTART
+        {kRestartFlags, ERROR_SUCCESS, {0x07, SHTDN_REASON_FLAG_PLANNED}, {}},
+        // ... | SHUTDOWN_POWEROFF
+        {kShutdownFlags, ERROR_SUCCESS, {0x0B, SHTDN_REASON_FLAG_PLANNED}, {}},
+        // EWX_REBOOT | EWX_FORCE, EWX_POWEROFF | EWX_FORCE
+        {kRestartFlags, ERROR_CALL_NOT_IMPLEMENTED, {0x07, SHTDN_REASON_FLAG_PLANNED}, {{0x06, SHTDN_REASON_FLAG_PLANNED}}},
+        {kShutdownFlags, ERROR_CALL_NOT_IMPLEMENTED, {0x0B, SHTDN_REASON_FLAG_PLANNED}, {{0x0C, SHTDN_REASON_FLAG_PLANNED}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.value);
         RealServicesRecordingExit system;
-        EXPECT_TRUE(RequestSystemExit(flags.value, system).accepted);
-        ASSERT_EQ(system.exitRequests.size(), 1u) << expected;
-        EXPECT_EQ(system.exitRequests[0], (std::pair<std::uint32_t, std::uint32_t>{expected, 0}));
+        system.initiateAnswer = c.initiateAnswer;
+        EXPECT_TRUE(RequestSystemExit(c.flags.value, system).accepted);
+        EXPECT_EQ(system.initiateRequests, std::vector<Request>{c.initiate});
+        EXPECT_EQ(system.exitRequests, c.exit);
     }
 }
 
@@ -137,11 +159,11 @@ TEST(Win32Binding, EnablesTheShutdownPrivilegeOfItsOwnToken) {
     privileges.privilegeCount = 1;
     privileges.luid = luid;
     privileges.attributes = kSePrivilegeEnabled;
-    std::array<std::byte, 16> previous{};
+    PreviousPrivilegeState previous;
     std::uint32_t returnLength = 0;
     SetLastError(ERROR_INVALID_FUNCTION);
-    EXPECT_TRUE(system.AdjustTokenPrivileges(token, false, privileges, static_cast<std::uint32_t>(previous.size()),
-                                             previous.data(), returnLength));
+    EXPECT_TRUE(system.AdjustTokenPrivileges(token, false, privileges, static_cast<std::uint32_t>(sizeof previous.bytes),
+                                             previous.bytes, returnLength));
     // AdjustTokenPrivileges succeeds even when it could not assign; only the
     // last error tells.
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
@@ -149,9 +171,9 @@ TEST(Win32Binding, EnablesTheShutdownPrivilegeOfItsOwnToken) {
 
     // The previous state, one disabled privilege, fits the 16-byte buffer.
     EXPECT_GT(returnLength, 0u);
-    EXPECT_LE(returnLength, previous.size());
+    EXPECT_LE(returnLength, sizeof previous.bytes);
     TOKEN_PRIVILEGES before{};
-    std::memcpy(&before, previous.data(), sizeof before);
+    std::memcpy(&before, previous.bytes, sizeof before);
     EXPECT_EQ(before.PrivilegeCount, 1u);
     EXPECT_EQ(before.Privileges[0].Luid.LowPart, direct.LowPart);
     EXPECT_EQ(before.Privileges[0].Attributes & SE_PRIVILEGE_ENABLED, 0u);

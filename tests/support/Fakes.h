@@ -46,13 +46,21 @@ public:
 
 class RecordingSystemExit final : public ISystemExit {
 public:
-    ExitOutcome RequestSystemExit(ExitFlags flags) override {
+    ExitAllowance Permission(ExitFlags flags) override {
+        questions.push_back(flags);
+        return allowance;
+    }
+    ExitOutcome RequestSystemExit(ExitFlags flags, Authorization authorization) override {
         requests.push_back(flags);
+        authorizations.push_back(authorization);
         if (during) during();
         return outcome;
     }
+    std::vector<ExitFlags> questions;
     std::vector<ExitFlags> requests;
+    std::vector<Authorization> authorizations; // one per request
     std::function<void()> during; // what happens while the request is under way
+    ExitAllowance allowance{};    // what the system says when asked at arming
     ExitOutcome outcome{true, {}};
 };
 

@@ -117,8 +117,12 @@ TEST_F(Commanded, ARefusalLeavesEverythingAsItWasAndOpensNoBox) {
         const char* what;
         std::initializer_list<std::string_view> words;
         const char* reason; // the window's own words
+        ExitAllowance system{}; // what the system says of the action when asked
     };
     const Case cases[] = {
+        {"an action the system will refuse", {"--restart", "--in", "0:5:0"},
+         "The system does not allow you to restart this computer.",
+         {ExitPermission::Refused, "The system does not allow you to restart this computer"}},
         {"a delay longer than the timer waits", {"--restart", "--in", "1193:2:48"},
          "The delay must not be longer than 1193 hours, 2 minutes and 47 seconds."},
         {"no delay at all", {"--in", "0:0:0"}, "The delay must be at least one second."},
@@ -152,6 +156,7 @@ TEST_F(Commanded, ARefusalLeavesEverythingAsItWasAndOpensNoBox) {
             run.time.Advance(3 * kSecond);
             const auto before = WhatTheWindowShows(*run.form);
             const bool held = run.awake.Held();
+            run.power.allowance = c.system;
 
             const CommandAnswer answer = run.form->Carry(CommandOf(c.words));
             EXPECT_EQ(answer, (CommandAnswer{cli::kExitRefused, {}, c.reason}));

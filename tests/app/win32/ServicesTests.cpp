@@ -280,6 +280,11 @@ public:
         return adjusted;
     }
     void CloseHandle(power::Handle handle) override { real.CloseHandle(handle); }
+    // Answered as Wine answers it, so the older request follows.
+    std::uint32_t InitiateShutdownW(std::uint32_t flags, std::uint32_t reason) override {
+        initiateRequests.push_back({flags, reason});
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    }
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override {
         exitRequests.push_back({flags, reason});
         return true;
@@ -292,6 +297,7 @@ public:
     bool adjusted = false;
     DWORD lastError = 0;
     power::Luid shutdownLuid;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> initiateRequests;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> exitRequests;
 };
 
@@ -324,8 +330,10 @@ TEST(PrivilegePath, TheShutdownPrivilegeIsEnabledForReal) {
     EXPECT_TRUE(system.adjusted);
     EXPECT_EQ(system.lastError, static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_TRUE(ShutdownPrivilegeEnabled(system.shutdownLuid));
-    ASSERT_EQ(system.exitRequests.size(), 1U);
-    EXPECT_EQ(system.exitRequests[0], (std::pair<std::uint32_t, std::uint32_t>{0x0C, 0}));
+    // Power off with every session forced, then the older request; both
+    // with the planned reason.
+    EXPECT_EQ(system.initiateRequests, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x0B, 0x80000000}}));
+    EXPECT_EQ(system.exitRequests, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x0C, 0x80000000}}));
     EXPECT_TRUE(result.accepted);
 }
 

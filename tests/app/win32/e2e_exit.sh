@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real exit request, from the program itself, in a Wine prefix of its
-# own: Wine answers ExitWindowsEx by ending the prefix's session with
+# own: Wine answers InitiateShutdownW as not implemented, and ExitWindowsEx,
+# which the program asks then, by ending the prefix's session with
 # wineboot, and its process trace shows the command: "--shutdown" for
 # power-off, none for reboot; "--kill" for the forced close. Armed, the
 # program held off idle sleep, and let go after the request (the execution
@@ -23,6 +24,10 @@ request() { # action: shutdown | restart
     command=$(grep -o 'cmdline L"[^"]*wineboot.exe[^"]*"' "$program_log" | head -n1 || true)
     [ -n "$command" ] || { echo "FAIL: $1: no exit request reached Wine" >&2; exit 1; }
     echo "$1: the request reached Wine as $command"
+    # The request no application can stop came first; Wine has it only as
+    # a stub that answers "not implemented", and the older one followed.
+    grep -q 'InitiateShutdownW' "$program_log" ||
+        { echo "FAIL: $1: InitiateShutdownW was not asked first" >&2; exit 1; }
     expect_execution_states 1 "0x80000001 0x80000000" || exit 1
     "$wineserver" -w # the session ends with it
 }
