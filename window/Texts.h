@@ -29,9 +29,9 @@ inline constexpr std::string_view kPostponeTooFar =
 // Said while armed, when the system has answered that the action needs a
 // password: at the end of the status line and of the notices.
 inline constexpr std::string_view kAsksPassword = "The system will ask for a password at that time.";
-// The end of the last countdown's sentence then ("The computer will shut
-// down in 0:0:59 once a password is given."), short enough for its line.
-inline constexpr std::string_view kCountdownAfterPassword = " once a password is given.";
+// The end of the last countdown's sentence then ("Shutdown in 0:0:59, once
+// a password is given."): the usual sentence with this would not fit its line.
+inline constexpr std::string_view kCountdownAfterPassword = ", once a password is given.";
 
 // The two actions, as the tray hint names them ("Shutdown at 23:00") and as
 // the warnings say them ("The computer will shut down ...").

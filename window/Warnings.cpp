@@ -33,8 +33,10 @@ void Warnings::Give(std::int64_t msShown, Action action, Instant at, bool asksPa
         notice("10 minutes", false);
     }
     if (msShown <= kCountdownMs) {
-        sentence_.SetCaption(ComputerWill(action, "in " + FormatTimeLeft(SplitTimeLeft(msShown)) +
-                                                      std::string(asksPassword ? kCountdownAfterPassword : ".")));
+        const std::string left = FormatTimeLeft(SplitTimeLeft(msShown));
+        sentence_.SetCaption(asksPassword ? std::string(ActionName(action)) + " in " + left +
+                                                std::string(kCountdownAfterPassword)
+                                          : ComputerWill(action, "in " + left + "."));
         countdown_.SetVisible(true);
     }
 }

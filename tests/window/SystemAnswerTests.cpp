@@ -104,7 +104,7 @@ TEST_F(Window, AnActionThatNeedsAPasswordSaysSoInEveryWarning) {
         {"asks for a password", kAsksPassword,
          "The computer will shut down at 12:15 (in 10 minutes). Save your work. "
          "The system will ask for a password at that time.",
-         "The computer will shut down in 0:0:59 once a password is given.", Authorization::MayAskUser},
+         "Shutdown in 0:0:59, once a password is given.", Authorization::MayAskUser},
     };
     for (const Case& c : cases) {
         for (const auto& trigger : kTriggers) {

@@ -128,7 +128,9 @@ private Q_SLOTS:
     void theSentenceFits() {
         auto* label = In<QLabel>("CountdownLabel");
         const layout::ControlRow& row = layout::CountdownRow("CountdownLabel");
-        for (const char* widest : {"The computer will shut down in 0:0:59.", "The computer will restart in 0:0:59."}) {
+        for (const char* widest : {"The computer will shut down in 0:0:59.", "The computer will restart in 0:0:59.",
+                                   "Shutdown in 0:0:59, once a password is given.",
+                                   "Restart in 0:0:59, once a password is given."}) {
             const int width = QFontMetrics(label->font()).horizontalAdvance(QString::fromLatin1(widest));
             QVERIFY2(width <= row.width, widest);
         }
