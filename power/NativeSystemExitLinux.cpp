@@ -135,7 +135,7 @@ ExitAllowance NativeSystemExit::Permission(ExitFlags flags) {
     const char* answer = nullptr;
     if (sd_bus_message_read(reply.get(), "s", &answer) < 0 || answer == nullptr) return {};
     const std::string said(answer);
-    const std::string asked = std::string(" (logind answers \"") + said + "\" to " + request->question + ")";
+    const std::string asked = std::string(": logind answers \"") + said + "\" to " + request->question;
     if (said == "challenge") return {ExitPermission::AsksPassword, {}};
     if (said == "no") {
         return {ExitPermission::Refused, std::string("The system does not allow you to ") + request->verb +

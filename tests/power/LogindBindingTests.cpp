@@ -168,13 +168,13 @@ TEST_F(LogindBinding, ArmingAsksWhetherTheRequestWillBeAllowed) {
         {kShutdown, "CanPowerOff", "challenge", ExitPermission::AsksPassword, ""},
         {kRestart, "CanReboot", "challenge", ExitPermission::AsksPassword, ""},
         {kShutdown, "CanPowerOff", "no", ExitPermission::Refused,
-         "The system does not allow you to shut down this computer (logind answers \"no\" to CanPowerOff)"},
+         "The system does not allow you to shut down this computer: logind answers \"no\" to CanPowerOff"},
         {kRestart, "CanReboot", "no", ExitPermission::Refused,
-         "The system does not allow you to restart this computer (logind answers \"no\" to CanReboot)"},
+         "The system does not allow you to restart this computer: logind answers \"no\" to CanReboot"},
         {kShutdown, "CanPowerOff", "na", ExitPermission::Refused,
-         "Shutting down is not available on this computer (logind answers \"na\" to CanPowerOff)"},
+         "Shutting down is not available on this computer: logind answers \"na\" to CanPowerOff"},
         {kRestart, "CanReboot", "na", ExitPermission::Refused,
-         "Restarting is not available on this computer (logind answers \"na\" to CanReboot)"},
+         "Restarting is not available on this computer: logind answers \"na\" to CanReboot"},
         // An answer logind may add later is no reason to refuse.
         {kShutdown, "CanPowerOff", "maybe-later", ExitPermission::Allowed, ""},
     };

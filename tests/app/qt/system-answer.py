@@ -1,0 +1,126 @@
+"""What logind will answer is known when the user arms, end to end: the
+built program on the test desktop, the mock logind on the private system
+bus told what to answer CanPowerOff, and the program armed from its window
+(read and pressed through the accessibility tree) and from the command line.
+    system-answer.py VESPERON_BINARY ROW
+Rows:
+  refused    logind answers "no": Activate shows the refusal in the error
+             report and arms nothing; `--in` exits 2 with the same words;
+             "Not Active" throughout, and nothing is requested
+  challenge  logind answers "challenge": `--in 0:0:4` arms and says that a
+             password will be asked; at the moment PowerOff is asked so
+             that a password may be (interactive), and the program ends
+  late       logind answers only after 2 s (and then "no"): arming does not
+             wait for it, and the answer counts as "yes"
+Runs on the desktop of desktop-session.sh."""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import dbus
+
+from atspi_session import Failure, Program, find_application, pause, run_row, wait_for
+
+MANAGER = "org.freedesktop.login1.Manager"
+REFUSAL = 'The system does not allow you to shut down this computer: logind answers "no" to CanPowerOff.'
+STATUS = r"Shutdown at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(in 0:0:[34]\)"
+
+
+def logind_answers(code):
+    """CanPowerOff from now on runs this Python code for its answer."""
+    mock = dbus.SystemBus().get_object("org.freedesktop.login1", "/org/freedesktop/login1")
+    dbus.Interface(mock, "org.freedesktop.DBus.Mock").AddMethod(MANAGER, "CanPowerOff", "", "s", code)
+
+
+def requests():
+    with open(os.environ["VESPERON_MOCK_LOGIND_LOG"], encoding="utf-8") as log:
+        return [line.split(" ", 1)[1].strip() for line in log if re.search(r" (PowerOff|Reboot)( |$)", line)]
+
+
+def command(binary, *arguments):
+    started = time.monotonic()
+    done = subprocess.run([binary, *arguments], capture_output=True, text=True, timeout=10)
+    took = time.monotonic() - started
+    print(f"system-answer: vesperon {' '.join(arguments)} -> {done.returncode} in {took * 1000:.0f} ms: "
+          f"{(done.stdout + done.stderr).strip()!r}")
+    return done.returncode, done.stdout, done.stderr, took
+
+
+def error_report(app):
+    """The text of the error report when one shows."""
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        program = Program(window) if window is not None else None
+        if program is not None and program.find("label", "Vesperon 2") is None:
+            label = program.find("label", "The system")
+            if label is not None:
+                return label.name
+    return None
+
+
+def refused_row(binary, app):
+    logind_answers("ret = 'no'")
+    window = Program(app)
+    window.press("radio button", "Set Delay")
+    window.enter("text", "Minutes", "5")
+    window.press("push button", "Activate")
+    said = wait_for(lambda: error_report(app), 5, "no error report showed the refusal")
+    if said != REFUSAL:
+        raise Failure(f"the error report says {said!r}")
+    window.press("push button", "OK")
+    code, out, err, _ = command(binary, "--in", "0:5:0")
+    if (code, out, err) != (2, "", REFUSAL + "\n"):
+        raise Failure(f"--in: exit {code}, stdout {out!r}, stderr {err!r}")
+    if window.element("label", "Status:").name != "Status: Not Active":
+        raise Failure(f"the window reads {window.element('label', 'Status:').name!r}")
+    code, out, _, _ = command(binary, "--status")
+    if (code, out) != (1, "Not Active\n"):
+        raise Failure(f"--status: exit {code}, {out!r}")
+    if requests():
+        raise Failure(f"something was requested: {requests()}")
+
+
+def challenge_row(binary, program):
+    logind_answers("ret = 'challenge'")
+    code, out, err, _ = command(binary, "--in", "0:0:4")
+    if code != 0 or err or not re.fullmatch(STATUS + r"\. The system will ask for a password at that time\.\n", out):
+        raise Failure(f"--in: exit {code}, stdout {out!r}, stderr {err!r}")
+    wait_for(lambda: requests(), 10, "no request was made")
+    if requests() != ["PowerOff True"]:
+        raise Failure(f"the requests were {requests()}, not one that may ask for a password")
+    wait_for(lambda: program.poll() is not None, 10, "the program did not end after the request")
+
+
+def late_row(binary, _):
+    logind_answers("__import__('time').sleep(2)\nret = 'no'")
+    # Waited for, the answer would refuse the arming.
+    code, out, err, _ = command(binary, "--in", "0:0:30")
+    if code != 0 or err or not re.fullmatch(r"Shutdown at \S+ \S+ \(in 0:0:(30|29)\)\n", out):
+        raise Failure(f"--in: exit {code}, stdout {out!r}, stderr {err!r}")
+    command(binary, "--cancel")
+
+
+def main():
+    binary, row = sys.argv[1], sys.argv[2]
+
+    def body():
+        program = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            app = find_application("vesperon", 20)
+            if app is None:
+                raise Failure("the program did not appear in the accessibility tree")
+            pause(0.5)  # its name on the bus
+            {"refused": lambda: refused_row(binary, app), "challenge": lambda: challenge_row(binary, program),
+             "late": lambda: late_row(binary, app)}[row]()
+        finally:
+            if program.poll() is None:
+                program.terminate()
+                program.wait(10)
+
+    return run_row("system-answer", row, body)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
