@@ -10,7 +10,7 @@
 namespace vesperon::win32 {
 
 Program::Program(HINSTANCE instance, const ProgramServices& services)
-    : timers_(instance), window_(instance, services.shell, services.dpi, services.trayRetry) {
+    : timers_(instance), awake_(instance), window_(instance, services.shell, services.dpi, services.trayRetry) {
     // The date-time pickers' class, and version 6's look of the others.
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
     InitCommonControlsEx(&controls);
