@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "CommandChannel.h"
 #include "ConsoleOutput.h"
+#include "VisibleDesktop.h"
 #include "Win32Text.h"
 
 #include <shellapi.h>
@@ -100,6 +101,7 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     const cli::CommandLine line = cli::ParseCommandLine(views);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, version)) return Finish(*answer);
+    if (const std::optional<CommandAnswer> refused = RefusedWithoutDesktop()) return Finish(*refused);
     const std::wstring name = ChannelName();
 
     if (std::holds_alternative<cli::NoCommand>(line)) {
