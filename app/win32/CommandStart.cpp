@@ -3,9 +3,11 @@
 // claims the name first; the other hands its command to it.
 #include "CommandStart.h"
 
+#include "AfterExitStart.h"
 #include "Application.h"
 #include "CommandChannel.h"
 #include "ConsoleOutput.h"
+#include "ExitWait.h"
 #include "Win32Text.h"
 
 #include <shellapi.h>
@@ -100,6 +102,11 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     const cli::CommandLine line = cli::ParseCommandLine(views);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, version)) return Finish(*answer);
+    if (const cli::AfterExit* wait = process::AfterExitOf(line)) {
+        return WaitThenHandOver(*wait, [&](std::span<const std::string> armed) {
+            return RunStart(instance, armed, version, shell, power);
+        });
+    }
     const std::wstring name = ChannelName();
 
     if (std::holds_alternative<cli::NoCommand>(line)) {
