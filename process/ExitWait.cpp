@@ -64,8 +64,11 @@ Waited WaitForId(std::uint32_t id, std::string_view then, IProcessTable& table,
     if (id == table.OwnId()) return Refused("Process " + IdText(id) + " is this command itself");
     const std::optional<ProcessEntry> found = table.Find(id);
     if (!found) return Refused("No process with the ID " + IdText(id) + " is running");
-    const std::string named = IdText(id) + " (" + Printable(found->name) + ")";
-    if (!found->ours) return Refused("Process " + named + " is another user's: only your own processes can be waited for");
+    // A process the system does not let this user look into may come without its name.
+    const std::string named = IdText(id) + (found->name.empty() ? "" : " (" + Printable(found->name) + ")");
+    if (!found->ours) {
+        return Refused("Process " + named + " is another user's: only your own processes can be waited for");
+    }
     say("Waiting for " + named + " to end; then " + std::string(then));
     Waited stopped;
     if (!OneEnded(table, std::span(&*found, 1), stopped)) return stopped;
@@ -110,7 +113,9 @@ Waited WaitForExit(const cli::AfterExit& command, std::string_view then, IProces
         }
     }
     try {
-        if (const auto* id = std::get_if<cli::ProcessId>(&command.target)) return WaitForId(id->value, then, table, say);
+        if (const auto* id = std::get_if<cli::ProcessId>(&command.target)) {
+            return WaitForId(id->value, then, table, say);
+        }
         return WaitForName(std::get<cli::ProcessName>(command.target).text, then, table, say);
     } catch (const std::system_error& failure) {
         return Refused(std::string("Cannot wait for the process: ") + failure.what());

@@ -145,7 +145,8 @@ public:
             held.push_back(std::move(opened));
         }
         if (handles.empty()) return {};
-        if (WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, INFINITE) == WAIT_FAILED) {
+        const DWORD count = static_cast<DWORD>(handles.size());
+        if (WaitForMultipleObjects(count, handles.data(), FALSE, INFINITE) == WAIT_FAILED) {
             Fail("WaitForMultipleObjects");
         }
         return {};

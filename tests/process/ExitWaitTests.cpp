@@ -78,6 +78,8 @@ TEST(ExitWait, RefusesBeforeWaitingAndSaysNothing) {
         {"an ID nobody has", ById(4242), Refusal("No process with the ID 4242 is running")},
         {"another user's", ById(1),
          Refusal("Process 1 (systemd) is another user's: only your own processes can be waited for")},
+        {"another user's, without its name", ById(4),
+         Refusal("Process 4 is another user's: only your own processes can be waited for")},
         {"a name nobody has", ByName("blender"), Refusal("No process named 'blender' is running")},
         {"a name only others have", ByName("sshd"),
          Refusal("No process of yours named 'sshd' is running (only another user's: 7, 8, 9, 10, ...), and only "
@@ -89,7 +91,7 @@ TEST(ExitWait, RefusesBeforeWaitingAndSaysNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeTable table;
-        table.byId = {{1, {1, "systemd", false}}, {4243, {4243, "make", true}}};
+        table.byId = {{1, {1, "systemd", false}}, {4, {4, "", false}}, {4243, {4243, "make", true}}};
         if (c.what == std::string("a name only others have")) {
             table.named = {{{7, "sshd", false}, {8, "sshd", false}, {9, "sshd", false}, {10, "sshd", false},
                             {11, "sshd", false}}};
