@@ -29,8 +29,8 @@ import time
 
 from atspi_session import Failure, Program, find_application, pause, run_row, wait_for
 
-# A process's end to the arming: the limit, for a command that
-# wakes at the end itself rather than on a period.
+# A process's end to the arming: a command woken by the end itself,
+# rather than on a period, is well within it.
 ARMED_WITHIN = 1.0
 
 
