@@ -47,7 +47,9 @@ public:
     virtual WaitEnd WaitForOneToEnd(std::span<const ProcessEntry> processes) = 0;
 };
 
-// The running system's.
+// The running system's. On Linux it holds back SIGINT, SIGTERM and SIGHUP
+// for the wait while it lives; make it for the wait, and let it go before
+// anything follows.
 std::unique_ptr<IProcessTable> NativeProcessTable();
 
 } // namespace vesperon::process

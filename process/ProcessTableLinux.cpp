@@ -123,8 +123,10 @@ private:
     int fd_;
 };
 
-// SIGINT, SIGTERM and SIGHUP held back for the wait's signalfd, and let
-// through again after it.
+// SIGINT, SIGTERM and SIGHUP held back for the wait's signalfd while the
+// table lives, so one that comes between two waits (while the list is read
+// again, or the waiting line is said) is met by the next; let through
+// again after it, where one still pending ends the command at once.
 class HeldSignals {
 public:
     HeldSignals() {
@@ -148,6 +150,8 @@ private:
 
 class LinuxProcessTable final : public IProcessTable {
 public:
+    LinuxProcessTable() : interrupts_(signalfd(-1, &held_.Set(), SFD_CLOEXEC)), interruptsError_(errno) {}
+
     std::uint32_t OwnId() const override { return static_cast<std::uint32_t>(getpid()); }
 
     std::optional<ProcessEntry> Find(std::uint32_t id) override {
@@ -182,11 +186,12 @@ public:
     }
 
     WaitEnd WaitForOneToEnd(std::span<const ProcessEntry> processes) override {
-        const HeldSignals held;
-        FileDescriptor interrupts(signalfd(-1, &held.Set(), SFD_CLOEXEC));
-        if (interrupts.Get() < 0) Fail("signalfd");
+        if (interrupts_.Get() < 0) {
+            errno = interruptsError_;
+            Fail("signalfd");
+        }
         std::vector<FileDescriptor> watched;
-        std::vector<pollfd> polled{{interrupts.Get(), POLLIN, 0}};
+        std::vector<pollfd> polled{{interrupts_.Get(), POLLIN, 0}};
         for (const ProcessEntry& process : processes.first(std::min(processes.size(), kMostWatched))) {
             const long fd = syscall(SYS_pidfd_open, static_cast<pid_t>(process.id), 0U);
             if (fd < 0 && errno == ESRCH) return {};
@@ -203,11 +208,16 @@ public:
         }
         if (polled.front().revents == 0) return {};
         signalfd_siginfo interrupt{};
-        if (read(interrupts.Get(), &interrupt, sizeof(interrupt)) != static_cast<ssize_t>(sizeof(interrupt))) {
+        if (read(interrupts_.Get(), &interrupt, sizeof(interrupt)) != static_cast<ssize_t>(sizeof(interrupt))) {
             Fail("signalfd");
         }
         return {WaitEnd::Kind::Interrupted, static_cast<int>(interrupt.ssi_signo)};
     }
+
+private:
+    HeldSignals held_;
+    FileDescriptor interrupts_;
+    int interruptsError_;
 };
 
 } // namespace

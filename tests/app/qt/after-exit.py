@@ -196,7 +196,10 @@ def refused_row(command):
     gone.wait()
     others = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sleep", "30"])
     try:
-        wait_for(lambda: os.stat(f"/proc/{others.pid}").st_uid == 65534, 5, "the other user's sleep did not start")
+        def others_sleep():
+            with open(f"/proc/{others.pid}/comm", encoding="utf-8") as comm:
+                return os.stat(f"/proc/{others.pid}").st_uid == 65534 and comm.read() == "sleep\n"
+        wait_for(others_sleep, 5, "the other user's sleep did not start")
         cases = [
             ([command.binary, "--after-exit", str(gone.pid)], f"No process with the ID {gone.pid} is running\n"),
             ([command.binary, "--after-exit", "no-such-program-here"],
