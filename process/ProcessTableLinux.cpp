@@ -197,8 +197,9 @@ public:
             if (fd < 0 && errno == ESRCH) return {};
             if (fd < 0) Fail("pidfd_open");
             watched.emplace_back(static_cast<int>(fd));
-            // The ID is held now: if it already belongs to another program,
-            // the one looked for has ended.
+            // From here the pidfd follows one process, whatever becomes of
+            // its ID; if the ID already names another program, the one
+            // looked for has ended.
             const std::optional<ProcessEntry> now = Find(process.id);
             if (!now || now->name != std::string_view(process.name).substr(0, kNameKept)) return {};
             polled.push_back({static_cast<int>(fd), POLLIN, 0});
