@@ -22,6 +22,7 @@ constexpr std::string_view kShutdown = "--shutdown";
 constexpr std::string_view kRestart = "--restart";
 constexpr std::string_view kIn = "--in";
 constexpr std::string_view kAt = "--at";
+constexpr std::string_view kAfterExit = "--after-exit";
 
 constexpr std::int64_t kLargestField = std::numeric_limits<std::int32_t>::max();
 // Longer arguments are cut in a reason: it is meant to be read.
@@ -257,6 +258,8 @@ public:
                 refusal = TakeAction(word);
             } else if (word == kIn || word == kAt) {
                 refusal = TakeTrigger(word);
+            } else if (word == kAfterExit) {
+                refusal = TakeExitTarget();
             } else if (word.starts_with('-')) {
                 refusal = UsageError{"unknown option " + Quoted(word)};
             } else {
@@ -264,12 +267,19 @@ public:
             }
             if (refusal) return *refusal;
         }
+        const Action action = actionWord_ == kRestart ? Action::Restart : Action::Shutdown;
+        if (target_) {
+            if (triggerWord_ == kAt) return UsageError{"'--after-exit' goes with --in DURATION, not with --at"};
+            CommandLine line{std::in_place_type<Command>, std::in_place_type<AfterExit>, std::move(*target_),
+                             Arm{action, when_.value_or(kAfterExitDelay)}};
+            return line;
+        }
         // Only an action word is left without a trigger: anything else has
         // returned by now.
         if (!when_) {
             return UsageError{Quoted(actionWord_.value_or(kShutdown)) + " needs --in DURATION or --at [DATE] TIME"};
         }
-        return Command{Arm{actionWord_ == kRestart ? Action::Restart : Action::Shutdown, *when_}};
+        return Command{Arm{action, *when_}};
     }
 
 private:
@@ -333,17 +343,51 @@ private:
         return std::nullopt;
     }
 
+    std::optional<UsageError> TakeExitTarget() {
+        if (target_) return UsageError{Quoted(kAfterExit) + " is given twice"};
+        const std::optional<std::string_view> value = TakeValue();
+        if (!value) return UsageError{"'--after-exit' needs a process: its ID (4242) or its program's name (blender)"};
+        std::variant<ExitTarget, NotATarget> read = ReadExitTarget(*value);
+        if (const auto* wrong = std::get_if<NotATarget>(&read)) {
+            return UsageError{Quoted(*value) + " is not a process: " + wrong->why};
+        }
+        target_ = std::get<ExitTarget>(std::move(read));
+        return std::nullopt;
+    }
+
     std::span<const std::string_view> arguments_;
     std::size_t next_ = 0;
     std::optional<std::string_view> actionWord_;
     std::optional<std::string_view> triggerWord_;
     std::optional<std::variant<Delay, ClockTime>> when_;
+    std::optional<ExitTarget> target_;
 };
 
 } // namespace
 
 std::array<std::string, 3> FieldTexts(const Delay& delay) {
     return {IntToStr(delay.hours), IntToStr(delay.minutes), IntToStr(delay.seconds)};
+}
+
+std::vector<std::string> ArgumentsOf(const Arm& arm) {
+    std::vector<std::string> arguments{std::string(arm.action == Action::Restart ? kRestart : kShutdown)};
+    if (const auto* delay = std::get_if<Delay>(&arm.when)) {
+        const std::array<std::string, 3> fields = FieldTexts(*delay);
+        arguments.insert(arguments.end(), {std::string(kIn), fields[0] + ":" + fields[1] + ":" + fields[2]});
+        return arguments;
+    }
+    const auto& time = std::get<ClockTime>(arm.when);
+    arguments.emplace_back(kAt);
+    const auto padded = [](int value, std::size_t width) {
+        std::string digits = IntToStr(value);
+        return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+    };
+    if (time.date) {
+        arguments.push_back(padded(time.date->year, 4) + "-" + padded(time.date->month, 2) + "-" +
+                            padded(time.date->day, 2));
+    }
+    arguments.push_back(padded(time.hour, 2) + ":" + padded(time.minute, 2) + ":" + padded(time.second, 2));
+    return arguments;
 }
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
@@ -355,6 +399,7 @@ std::string HelpText() {
     return "Usage:\n"
            "  vesperon [--shutdown | --restart] --in DURATION\n"
            "  vesperon [--shutdown | --restart] --at [DATE] TIME\n"
+           "  vesperon [--shutdown | --restart] --after-exit PID|NAME [--in DURATION]\n"
            "  vesperon --cancel\n"
            "  vesperon --status\n"
            "  vesperon --show\n"
@@ -365,6 +410,10 @@ std::string HelpText() {
            "  --restart         restart the computer instead\n"
            "  --in DURATION     after DURATION: H:M:S (1:30:0), or with units h, m, s in that order (90s, 1h30m)\n"
            "  --at [DATE] TIME  at TIME (HH:MM or HH:MM:SS, 24-hour) on DATE (YYYY-MM-DD); no DATE: when TIME next comes\n"
+           "  --after-exit PID|NAME\n"
+           "                    first wait until process PID has ended, or until no process of yours\n"
+           "                    named NAME is left; then --in DURATION (default 0:1:0). Ctrl-C stops\n"
+           "                    the wait and arms nothing\n"
            "  --cancel          cancel the shutdown or restart that is armed\n"
            "  --status          say what is armed and when; exit code 1 when nothing is\n"
            "  --show            show the window\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Action.h"
+#include "ExitTarget.h"
 
 #include <array>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 // The command line is outside input to the same window a user works: it is
 // read here into a plain command, and the front end turns that command into
@@ -89,7 +91,18 @@ struct Version {
     friend bool operator==(const Version&, const Version&) = default;
 };
 
-using Command = std::variant<Arm, Cancel, Status, Show, Help, Version>;
+// An arming that waits for a process to end first: the command itself
+// waits, and only then hands the arming (always a delay) to the program.
+struct AfterExit {
+    ExitTarget target;
+    Arm arm;
+    friend bool operator==(const AfterExit&, const AfterExit&) = default;
+};
+// The delay after the process has ended, unless --in says otherwise: the
+// last minute's countdown, a chance to cancel.
+inline constexpr Delay kAfterExitDelay{0, 1, 0};
+
+using Command = std::variant<Arm, Cancel, Status, Show, Help, Version, AfterExit>;
 
 // Why the arguments were refused, in one line.
 struct UsageError {
@@ -109,6 +122,9 @@ using CommandLine = std::variant<NoCommand, Command, UsageError>;
 // (or /?, on every system, so one grammar serves both programs) and
 // --version stand alone.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+// The arguments that make this arming again, as a start is given them.
+std::vector<std::string> ArgumentsOf(const Arm& arm);
 
 // The usage, and one line for each option.
 std::string HelpText();

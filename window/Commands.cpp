@@ -95,6 +95,9 @@ CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
                 } else if constexpr (std::is_same_v<Kind, cli::Show>) {
                     services_.window.Show();
                     return {};
+                } else if constexpr (std::is_same_v<Kind, cli::AfterExit>) {
+                    // The wait is the command's own, in its terminal, before anything comes here.
+                    return {cli::kExitRefused, {}, "--after-exit is carried out by the command itself"};
                 } else if constexpr (std::is_same_v<Kind, cli::Help>) {
                     return {cli::kExitDone, cli::HelpText(), {}};
                 } else {

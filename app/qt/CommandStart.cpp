@@ -1,8 +1,10 @@
 #include "CommandStart.h"
 
+#include "AfterExitStart.h"
 #include "CommandBus.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "ExitWait.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -242,6 +244,7 @@ int AnswerCommand(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const cli::CommandLine line = cli::ParseCommandLine(arguments);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, VESPERON_VERSION)) return Print(*answer);
+    if (const cli::AfterExit* wait = process::AfterExitOf(line)) return WaitThenHandOver(*wait, argv[0], AnswerCommand);
     const cli::Command command = HandedOver(line);
     std::variant<Bus, NoBus> opened = OpenSessionBus(deadline);
     if (const auto* noBus = std::get_if<NoBus>(&opened)) return Print(Unreachable(noBus->reason));

@@ -3,9 +3,11 @@
 // claims the name first; the other hands its command to it.
 #include "CommandStart.h"
 
+#include "AfterExitStart.h"
 #include "Application.h"
 #include "CommandChannel.h"
 #include "ConsoleOutput.h"
+#include "ExitWait.h"
 #include "VisibleDesktop.h"
 #include "Win32Text.h"
 
@@ -102,6 +104,11 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
     const cli::CommandLine line = cli::ParseCommandLine(views);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, version)) return Finish(*answer);
     if (const std::optional<CommandAnswer> refused = RefusedWithoutDesktop()) return Finish(*refused);
+    if (const cli::AfterExit* wait = process::AfterExitOf(line)) {
+        return WaitThenHandOver(*wait, [&](std::span<const std::string> armed) {
+            return RunStart(instance, armed, version, shell, power);
+        });
+    }
     const std::wstring name = ChannelName();
 
     if (std::holds_alternative<cli::NoCommand>(line)) {

@@ -4,7 +4,8 @@
 # a tray host and the mock logind, as in the end-to-end tests); then how
 # long a command takes that is handed to the running program; the lateness
 # of the program's Qt timer engine, and what the program costs while it
-# waits, idle and armed.
+# waits, idle and armed, and what `vesperon --after-exit` costs while it
+# waits for a process.
 #   bench/qt/run.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR is a configured and built tree of the project (default
 # build/linux); RUNS the launches of each program (default 11).
@@ -127,3 +128,7 @@ echo "Qt timer engine: lateness of each tick"
 echo
 echo "While waiting: idle, then armed"
 bash "$root/tests/app/qt/desktop-session.sh" /usr/bin/python3 "$root/bench/qt/armed_idle.py" "$vesperon" 60 2>/dev/null
+
+echo
+echo "While the command waits for a process to end (--after-exit)"
+/usr/bin/python3 "$root/bench/qt/after_exit_idle.py" "$vesperon" 60

@@ -37,6 +37,12 @@ void PrintTo(const Show&, std::ostream* out) { *out << "Show"; }
 void PrintTo(const Help&, std::ostream* out) { *out << "Help"; }
 void PrintTo(const Version&, std::ostream* out) { *out << "Version"; }
 void PrintTo(const NoCommand&, std::ostream* out) { *out << "NoCommand"; }
+void PrintTo(const AfterExit& w, std::ostream* out) {
+    if (const auto* id = std::get_if<ProcessId>(&w.target)) *out << "AfterExit{" << id->value << ", ";
+    if (const auto* name = std::get_if<ProcessName>(&w.target)) *out << "AfterExit{'" << name->text << "', ";
+    PrintTo(w.arm, out);
+    *out << "}";
+}
 
 namespace {
 
@@ -52,6 +58,12 @@ CommandLine At(Action action, int h, int m, int s) {
 CommandLine AtOn(Action action, CalendarDate date, int h, int m, int s) {
     return Command{Arm{action, ClockTime{date, h, m, s}}};
 }
+CommandLine AfterId(std::uint32_t id, Action action, std::int32_t h, std::int32_t m, std::int32_t s) {
+    return Command{AfterExit{ProcessId{id}, Arm{action, Delay{h, m, s}}}};
+}
+CommandLine AfterName(std::string name, Action action, std::int32_t h, std::int32_t m, std::int32_t s) {
+    return Command{AfterExit{ProcessName{std::move(name)}, Arm{action, Delay{h, m, s}}}};
+}
 CommandLine Refused(std::string reason) {
     return UsageError{std::move(reason)};
 }
@@ -65,6 +77,8 @@ const std::string kNeedsDuration = "'--in' needs a duration: H:M:S, or a number 
 const std::string kNeedsTime = "'--at' needs a time: HH:MM or HH:MM:SS, with a date YYYY-MM-DD before it if wanted";
 const std::string kThreeNumbers = " is not a duration: H:M:S takes three whole numbers";
 const std::string kTimeShape = " is not a time: it takes HH:MM or HH:MM:SS";
+const std::string kNeedsProcess = "'--after-exit' needs a process: its ID (4242) or its program's name (blender)";
+const std::string kNotAProcess = " is not a process: ";
 
 std::vector<Case> Cases() {
     return {
@@ -127,10 +141,55 @@ std::vector<Case> Cases() {
         {{"--restart", "--at", "2024-12-31", "23:30"}, AtOn(kRestart, {2024, 12, 31}, 23, 30, 0)},
         {{"--at", "2024-12-31", "23:30", "--restart"}, AtOn(kRestart, {2024, 12, 31}, 23, 30, 0)},
 
+        // --after-exit: digits alone are an ID, anything else a name; the
+        // arming after it is a delay, one minute unless --in says otherwise.
+        {{"--after-exit", "4242"}, AfterId(4242, kShutdown, 0, 1, 0)},
+        {{"--after-exit", "007"}, AfterId(7, kShutdown, 0, 1, 0)},
+        {{"--after-exit", "4294967295"}, AfterId(4294967295U, kShutdown, 0, 1, 0)},
+        {{"--restart", "--after-exit", "blender", "--in", "5m"}, AfterName("blender", kRestart, 0, 5, 0)},
+        {{"--in", "0:0:90", "--after-exit", "Steam.exe", "--restart"}, AfterName("Steam.exe", kRestart, 0, 0, 90)},
+        {{"--after-exit", "Render Queue"}, AfterName("Render Queue", kShutdown, 0, 1, 0)},
+        {{"--after-exit", "-bash"}, AfterName("-bash", kShutdown, 0, 1, 0)},
+        {{"--after-exit", "4242x"}, AfterName("4242x", kShutdown, 0, 1, 0)},
+        {{"--after-exit", "٣"}, AfterName("٣", kShutdown, 0, 1, 0)},
+        {{"--after-exit", std::string(255, 'n')}, AfterName(std::string(255, 'n'), kShutdown, 0, 1, 0)},
+        // The window judges the delay, as for --in alone.
+        {{"--after-exit", "1", "--in", "0s"}, AfterId(1, kShutdown, 0, 0, 0)},
+        // No process could have it.
+        {{"--after-exit"}, Refused(kNeedsProcess)},
+        {{"--after-exit", "--in", "5m"}, Refused(kNeedsProcess)},
+        {{"--after-exit", "0"}, Refused("'0'" + kNotAProcess + "a process ID is at least 1")},
+        {{"--after-exit", "000"}, Refused("'000'" + kNotAProcess + "a process ID is at least 1")},
+        {{"--after-exit", "4294967296"}, Refused("'4294967296'" + kNotAProcess + "a process ID is at most 4294967295")},
+        {{"--after-exit", "99999999999999999999999999"},
+         Refused("'99999999999999999999999999'" + kNotAProcess + "a process ID is at most 4294967295")},
+        {{"--after-exit", "-5"}, Refused("'-5'" + kNotAProcess + "a process ID is never negative")},
+        {{"--after-exit", "/usr/bin/blender"},
+         Refused("'/usr/bin/blender'" + kNotAProcess + "give the program's name alone (blender), not a path")},
+        {{"--after-exit", "C:\\Games\\Steam.exe"},
+         Refused("'C:\\Games\\Steam.exe'" + kNotAProcess + "give the program's name alone (blender), not a path")},
+        {{"--after-exit", "bl\x1b[2Jender"},
+         Refused("'bl?[2Jender'" + kNotAProcess + "a program's name has no control characters")},
+        {{"--after-exit", std::string(256, 'n')},
+         Refused("'" + std::string(40, 'n') + "...'" + kNotAProcess + "a program's name is at most 255 bytes long")},
+        // Given twice, with a moment, with a word that stands alone, or
+        // with a bad duration.
+        {{"--after-exit", "1", "--after-exit", "2"}, Refused("'--after-exit' is given twice")},
+        {{"--after-exit", "1", "--at", "12:00"}, Refused("'--after-exit' goes with --in DURATION, not with --at")},
+        {{"--at", "2024-12-31", "12:00", "--after-exit", "blender"},
+         Refused("'--after-exit' goes with --in DURATION, not with --at")},
+        {{"--after-exit", "1", "--in", "5m", "--at", "12:00"}, Refused("choose one trigger: --in or --at")},
+        {{"--status", "--after-exit", "1"}, Refused("'--status' takes no other arguments")},
+        {{"--after-exit", "1", "--cancel"}, Refused("'--cancel' takes no other arguments")},
+        {{"--after-exit", "1", "--in", "5"}, Refused("'5' is not a duration: '5' needs a unit (h, m or s), or write H:M:S")},
+        {{"--after-exit", "1", "2"}, Refused("unexpected argument '2'")},
+        {{"--after-exit=1"}, Refused("unknown option '--after-exit=1'")},
+
         // Empty arguments, wherever they are.
         {{""}, Refused("argument 1 is empty")},
         {{"--in", ""}, Refused("argument 2 is empty")},
         {{"--in", "5m", ""}, Refused("argument 3 is empty")},
+        {{"--after-exit", ""}, Refused("argument 2 is empty")},
 
         // Words the program does not know.
         {{"--frob"}, Refused("unknown option '--frob'")},
@@ -283,6 +342,25 @@ TEST(CommandLine, TheFieldTextsReadBackAsTheDelay) {
     EXPECT_EQ(FieldTexts(Delay{1, 30, 0}), (std::array<std::string, 3>{"1", "30", "0"}));
 }
 
+// What a wait hands over once the process has ended reads back as the
+// same arming, whatever it is.
+TEST(CommandLine, TheArgumentsOfAnArmingReadBackAsIt) {
+    const std::vector<Arm> armings = {
+        {kShutdown, kAfterExitDelay},
+        {kRestart, Delay{0, 0, 90}},
+        {kShutdown, Delay{2147483647, 2147483647, 2147483647}},
+        {kRestart, ClockTime{std::nullopt, 7, 5, 0}},
+        {kShutdown, ClockTime{CalendarDate{1, 2, 3}, 23, 59, 59}},
+    };
+    for (const Arm& arm : armings) {
+        const std::vector<std::string> arguments = ArgumentsOf(arm);
+        SCOPED_TRACE(Joined(arguments));
+        const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+        EXPECT_EQ(ParseCommandLine(views), CommandLine{Command{arm}});
+    }
+    EXPECT_EQ(ArgumentsOf({kShutdown, kAfterExitDelay}), (std::vector<std::string>{"--shutdown", "--in", "0:1:0"}));
+}
+
 // The help has one line for each option, and names only options the
 // grammar takes.
 TEST(CommandLine, TheHelpHasALineForEachOption) {
@@ -293,8 +371,8 @@ TEST(CommandLine, TheHelpHasALineForEachOption) {
         const std::size_t start = line.find_first_not_of(' ');
         if (start == 2 && (line.compare(2, 2, "--") == 0)) optionLines.push_back(line.substr(2));
     }
-    const std::vector<std::string> options = {"--shutdown", "--restart", "--in",   "--at",     "--cancel",
-                                              "--status",   "--show",    "--help", "--version"};
+    const std::vector<std::string> options = {"--shutdown", "--restart", "--in",   "--at",     "--after-exit",
+                                              "--cancel",   "--status",  "--show", "--help",   "--version"};
     ASSERT_EQ(optionLines.size(), options.size()) << help;
     for (const std::string& option : options) {
         const auto count = std::ranges::count_if(optionLines, [&option](const std::string& line) {

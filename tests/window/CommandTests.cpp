@@ -217,6 +217,17 @@ TEST_F(Commanded, AClosedWindowTakesNoCommand) {
     EXPECT_FALSE(form().Timer1.Enabled());
 }
 
+// Waiting for a process is the starting command's, in its terminal: the
+// words reaching the window (over the Windows channel they come as words)
+// must never arm at once.
+TEST_F(Commanded, AWaitForAProcessIsNeverCarriedOutByTheWindow) {
+    const CommandAnswer answer = Run({"--after-exit", "4242", "--in", "0:0:30"});
+    EXPECT_EQ(answer.code, cli::kExitRefused);
+    EXPECT_EQ(answer.error, "--after-exit is carried out by the command itself");
+    EXPECT_FALSE(form().Timer1.Enabled());
+    EXPECT_EQ(form().Label20.Caption(), "Not Active");
+}
+
 TEST(CommandAnswers, WhatAStartSaysWithoutTheRunningWindow) {
     const auto atOnce = [](std::initializer_list<std::string_view> words) {
         return AnswerAtOnce(LineOf(words), "2.1.1.2");

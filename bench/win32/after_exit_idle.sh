@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# What Vesperon.exe --after-exit costs under Wine while it waits: wake-ups
+# per second (context switches of all the threads of its Wine process) and
+# CPU time, waiting by ID and by name for the tests' sleeper, beside the
+# sleeper itself, a Wine process that only sleeps (Wine's own floor). In a
+# virtual display and a Wine prefix of the benchmark's own; the sleeper
+# outlives the run and the waits are ended before it, so nothing is armed.
+#   bench/win32/after_exit_idle.sh [BUILD_DIR] [SECONDS]
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
+seconds=${2:-30}
+if [ -z "${VESPERON_BENCH_DISPLAY:-}" ]; then
+    VESPERON_BENCH_DISPLAY=1 exec "$root/tests/support/virtual-display.sh" bash "$0" "$build" "$seconds"
+fi
+source "$root/tests/app/win32/wine-session.sh"
+
+exe=$build/app/win32/Vesperon.exe
+sleeper=$build/tests/process/vesperon_sleeper.exe
+[ -f "$exe" ] && [ -f "$sleeper" ] || { echo "no $exe or $sleeper: build the windows preset first" >&2; exit 1; }
+
+session_start "$build/bench/win32/after-exit-prefix"
+"$wineserver" -p || true
+
+# Context switches of every thread of a process so far, and its CPU ms.
+switches() {
+    local n=0 file
+    for file in /proc/"$1"/task/*/status; do
+        n=$((n + $(awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}' "$file")))
+    done
+    echo "$n"
+}
+cpu_ms() { awk -v hz="$(getconf CLK_TCK)" '{sub(/.*\) /, ""); split($0, f, " "); print (f[12] + f[13]) * 1000 / hz}' "/proc/$1/stat"; }
+measure() { # what pid
+    sleep 5 # past its start, which in a fresh prefix takes seconds
+    local s0 c0 s1 c1
+    s0=$(switches "$2")
+    c0=$(cpu_ms "$2")
+    sleep "$seconds"
+    s1=$(switches "$2")
+    c1=$(cpu_ms "$2")
+    awk -v w="$1" -v a="$s0" -v b="$s1" -v c="$c0" -v d="$c1" -v t="$seconds" \
+        'BEGIN {printf "  %-26s%10.2f wake-ups/s%10.0f CPU ms\n", w, (b - a) / t, d - c}'
+}
+
+"$wine" "$sleeper" $(((seconds * 3 + 60) * 1000)) --print-id >"$session_tmp/id" 2>/dev/null &
+sleeper_pid=$!
+session_pids+=("$sleeper_pid")
+wait_for 30 grep -q '^[0-9]' "$session_tmp/id" || { echo "the sleeper did not start" >&2; exit 1; }
+id=$(tr -d '\r' <"$session_tmp/id")
+
+# Not counted: the first start in a fresh prefix sets Wine's services up,
+# and that busies the next starts for seconds too.
+"$wine" "$exe" --version >/dev/null 2>&1
+
+echo "Under Wine, $seconds s each: wake-ups per second (all threads of the Wine process), and CPU time"
+measure "the sleeper (Sleep only)" "$sleeper_pid"
+for target in "$id" vesperon_sleeper; do
+    "$wine" "$exe" --after-exit "$target" --in 1:0:0 >/dev/null 2>"$session_tmp/waiting" &
+    waiter=$!
+    session_pids+=("$waiter")
+    measure "--after-exit $target" "$waiter"
+    kill -0 "$waiter" 2>/dev/null || { echo "the wait ended: $(cat "$session_tmp/waiting")" >&2; exit 1; }
+    kill "$waiter"
+    wait "$waiter" 2>/dev/null || true
+done
