@@ -4,10 +4,14 @@
 // activation, since the user may be typing elsewhere when the last minute
 // starts, and it ignores its owner's minimising, since the warning stays
 // on screen whatever the main window does. A window that takes no focus is
-// not read out by a screen reader, so each showing is also an alert to
-// assistive technology (EVENT_SYSTEM_ALERT), which reads its text.
+// not read out by a screen reader, so the window is an alert to assistive
+// technology: its client object has the alert's role and the sentence as
+// its name (a screen reader ignores an alert event from an object of
+// another role), each showing raises EVENT_SYSTEM_ALERT on it, and each
+// new sentence a name change.
 #include "CountdownWindow.h"
 
+#include "Accessibility.h"
 #include "Win32Text.h"
 #include "WindowProcedure.h"
 
@@ -100,7 +104,10 @@ void CountdownWindow::Mirror(Realised& control) {
     if (control.handle == nullptr) return;
     if (const auto* label = dynamic_cast<const TLabel*>(control.model)) {
         const std::wstring text = Widen(label->Caption());
-        if (WindowText(control.handle) != text) SetWindowTextW(control.handle, text.c_str());
+        if (WindowText(control.handle) != text) {
+            SetWindowTextW(control.handle, text.c_str());
+            if (IsWindowVisible(window_)) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+        }
     }
     const bool visible = control.model->Visible();
     if (visible != control.visible) {
@@ -179,6 +186,11 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
         // Themed buttons ask their parent for the background they lie on.
         if ((lParam & PRF_ERASEBKGND) != 0) FillButtonFace(window, reinterpret_cast<HDC>(wParam));
         return 0;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AlertObject(window, wParam, lParam, ControlHandle("CountdownLabel")); answer != 0) {
+            return answer;
+        }
+        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         return ButtonFaceColours(reinterpret_cast<HDC>(wParam));
