@@ -167,7 +167,7 @@ TEST_P(CountdownAtDpi, ItRealisesItsTableOnTopOfTheOthers) {
         EXPECT_EQ(place.right - place.left, layout::Scaled(row.width, dpi));
         EXPECT_EQ(place.bottom - place.top, layout::Scaled(row.height, dpi));
         const LOGFONTW font = FontOf(control);
-        EXPECT_EQ(font.lfHeight, -layout::Scaled(row.font.heightPx, dpi));
+        EXPECT_EQ(font.lfHeight, -layout::FontHeight(row.font, dpi));
         EXPECT_EQ(std::wstring(font.lfFaceName), Widen(row.font.family));
         if (!label) {
             EXPECT_EQ(GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
