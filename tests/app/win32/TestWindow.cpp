@@ -89,6 +89,20 @@ std::vector<RecordingShell::Call> RecordingShell::Balloons() const {
     return balloons;
 }
 
+void SendIconEvents(HWND tray, bool version4, const std::vector<UINT>& events, UINT id) {
+    for (UINT event : events) {
+        if (event == kPause) {
+            Sleep(GetDoubleClickTime() + 100);
+            continue;
+        }
+        if (version4) {
+            SendMessageW(tray, TrayIcon::kCallbackMessage, MAKEWPARAM(640, 1010), MAKELPARAM(event, id));
+        } else {
+            SendMessageW(tray, TrayIcon::kCallbackMessage, id, event);
+        }
+    }
+}
+
 void Pump(HWND mainWindow) {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

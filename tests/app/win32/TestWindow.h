@@ -75,6 +75,14 @@ public:
     bool refuseSetVersion = false; // as a shell older than version 4
 };
 
+// Not a message for SendIconEvents: a pause longer than the double-click time.
+inline constexpr UINT kPause = 0;
+
+// The icon's messages as the shell sends them: from version 4 on, the
+// event and the icon in lParam and the pointer's place in wParam; before,
+// the icon in wParam and the event in lParam.
+void SendIconEvents(HWND tray, bool version4, const std::vector<UINT>& events, UINT id = TrayIcon::kIconId);
+
 // Handles every message waiting for this thread, as the program's loop would.
 void Pump(HWND mainWindow);
 // Pumps for a while, letting timers fire.
