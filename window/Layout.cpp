@@ -63,6 +63,12 @@ int Scaled(int designPixels, int dpi) {
     return static_cast<int>(product >= 0 ? (product + half) / kDesignDpi : -((-product + half) / kDesignDpi));
 }
 
+int FontHeight(const Font& font, int dpi) {
+    constexpr long long kCentipointsPerInch = 7'200;
+    const long long product = static_cast<long long>(font.centipoints) * dpi;
+    return static_cast<int>((product + kCentipointsPerInch / 2) / kCentipointsPerInch);
+}
+
 std::size_t ItemCount(const ControlRow& group) {
     return static_cast<std::size_t>(std::ranges::count_if(group.items, [](std::string_view item) { return !item.empty(); }));
 }

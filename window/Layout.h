@@ -37,16 +37,26 @@ struct FontStyle {
 
 struct Font {
     std::string_view family;
-    int heightPx; // character height in pixels at the design dpi
+    int heightPx;    // character height in pixels at the design dpi
+    int centipoints; // the same height in hundredths of a point, which other dpis scale
     bool ansiCharset;
     FontStyle style;
+    // The font to use where `family` is not installed, nullptr for the
+    // system's own choice.
+    const Font* fallback = nullptr;
     friend constexpr bool operator==(const Font&, const Font&) = default;
 };
 
-inline constexpr Font kWindowFont{"Tahoma", 11, false, {}};
-inline constexpr Font kBannerFont{"Kartika", 35, true, {}};
-inline constexpr Font kBoldFont{"Tahoma", 11, false, {true, false}};
-inline constexpr Font kBoldItalicFont{"Tahoma", 11, false, {true, true}};
+// The window's texts are 8 points: 11 pixels at 96 dpi.
+inline constexpr Font kWindowFont{"Tahoma", 11, 800, false, {}};
+inline constexpr Font kBoldFont{"Tahoma", 11, 800, false, {true, false}};
+inline constexpr Font kBoldItalicFont{"Tahoma", 11, 800, false, {true, true}};
+// Kartika comes with a language's supplemental fonts on Windows 10 and 11
+// and is often missing. The banner then takes the window's own face, at
+// the size at which "Vesperon 2" fits the banner's 190 x 40 box: 24
+// points, which is a whole number of pixels at 100, 125, 150 and 200 %.
+inline constexpr Font kBannerFallbackFont{"Tahoma", 32, 2400, false, {}};
+inline constexpr Font kBannerFont{"Kartika", 35, 2625, true, {}, &kBannerFallbackFont};
 
 inline constexpr int kNoTabStop = -1;
 
@@ -122,6 +132,10 @@ std::string AccessibleName(const ControlRow& row, std::string_view shown);
 
 // Design pixels at another dpi, rounded to the nearest pixel.
 int Scaled(int designPixels, int dpi);
+// A font's character height in pixels at a dpi: its size in points
+// scaled and rounded once (8 points are 11 pixels at 96 dpi but 16, not
+// 17, at 144), as the design's own height was.
+int FontHeight(const Font& font, int dpi);
 
 struct Rect {
     int left, top, width, height;

@@ -29,4 +29,11 @@ struct PaintedText {
 // DefWindowProc then answers.
 LRESULT ClientObjectWithTexts(HWND window, WPARAM wParam, LPARAM lParam, std::vector<PaintedText> texts);
 
+// The answer to WM_GETOBJECT for a window that is an alert (a warning that
+// takes no focus): its client object has the alert's role, which a screen
+// reader speaks when the window raises EVENT_SYSTEM_ALERT, and is named
+// with the text `sentence` shows at the moment it is read; its children
+// stay the standard object's. 0 for any other object than the client.
+LRESULT AlertObject(HWND window, WPARAM wParam, LPARAM lParam, HWND sentence);
+
 } // namespace vesperon::win32

@@ -4,10 +4,15 @@
 // activation, since the user may be typing elsewhere when the last minute
 // starts, and it ignores its owner's minimising, since the warning stays
 // on screen whatever the main window does. A window that takes no focus is
-// not read out by a screen reader, so each showing is also an alert to
-// assistive technology (EVENT_SYSTEM_ALERT), which reads its text.
+// not read out by a screen reader, so the window is an alert to assistive
+// technology: its client object has the alert's role and the sentence as
+// its name (a screen reader ignores an alert event from an object of
+// another role), each showing raises EVENT_SYSTEM_ALERT on it, and each
+// new sentence a name change.
 #include "CountdownWindow.h"
 
+#include "Accessibility.h"
+#include "Dpi.h"
 #include "Win32Text.h"
 #include "WindowProcedure.h"
 
@@ -26,18 +31,19 @@ constexpr int kFirstControlId = 100; // clear of IDOK and IDCANCEL, which the di
 
 } // namespace
 
-CountdownWindow::CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, FontCache& fonts, int dpi,
-                                 Icons icons)
-    : form_(form), dpi_(dpi), className_(Widen(layout::kCountdownWindow.className)) {
+CountdownWindow::CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, int dpi, IconCache& icons)
+    : form_(form), dpi_(dpi > 0 ? dpi : ScreenDpi()), icons_(icons), fonts_(std::make_unique<FontCache>(dpi_)),
+      className_(Widen(layout::kCountdownWindow.className)) {
     RegisterWindowClass(instance, className_.c_str(), &WindowProcedure<CountdownWindow, &CountdownWindow::Handle>,
                         ButtonFaceBackground());
-    RECT frame{0, 0, Scale(layout::kCountdownWindow.clientWidth), Scale(layout::kCountdownWindow.clientHeight)};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    const SIZE frame = FrameSizeAt(dpi_);
     window_ = CreateWindowExW(kExStyle, className_.c_str(), Widen(form_.CountdownWindow.Caption()).c_str(), kStyle, 0,
-                              0, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.small));
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.For(layout::kCountdownWindow.font)), FALSE);
+                              0, frame.cx, frame.cy, owner, nullptr, instance, this);
+    FitClientArea(window_, Scale(layout::kCountdownWindow.clientWidth), Scale(layout::kCountdownWindow.clientHeight));
+    const IconCache::Icons shown = icons_.For(dpi_);
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(shown.big));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(shown.little));
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(layout::kCountdownWindow.font)), FALSE);
 
     const auto rows = layout::CountdownControls();
     controls_.reserve(rows.size());
@@ -47,8 +53,9 @@ CountdownWindow::CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, F
     // Windows stack in tab order, the order the dialog keys follow.
     for (const layout::ControlRow* row : layout::CountdownInTabOrder()) {
         Realised& control = controls_[layout::CountdownIndexOf(*row)];
-        Create(control, instance, fonts.For(row->font));
+        Create(control, instance, fonts_->For(row->font));
     }
+    if (dpi <= 0 && WindowDpi(window_) != dpi_) Rescale(WindowDpi(window_));
 
     for (Realised& control : controls_) {
         control.model->SetChangedObserver([this, &control] { Mirror(control); });
@@ -69,6 +76,40 @@ CountdownWindow::~CountdownWindow() {
 
 int CountdownWindow::Scale(int designPixels) const noexcept {
     return layout::Scaled(designPixels, dpi_);
+}
+
+SIZE CountdownWindow::FrameSizeAt(int dpi) const {
+    RECT frame{0, 0, layout::Scaled(layout::kCountdownWindow.clientWidth, dpi),
+               layout::Scaled(layout::kCountdownWindow.clientHeight, dpi)};
+    AdjustFrameForDpi(frame, kStyle, kExStyle, dpi);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// As the main window does (MainWindowScale.cpp): the design's numbers
+// scaled once more, the new fonts given before the old go.
+void CountdownWindow::Rescale(int dpi) {
+    if (window_ == nullptr || dpi <= 0) return;
+    auto fonts = std::make_unique<FontCache>(dpi);
+    dpi_ = dpi;
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->For(layout::kCountdownWindow.font)), FALSE);
+    for (Realised& control : controls_) {
+        const layout::ControlRow& row = *control.row;
+        SetWindowPos(control.handle, nullptr, Scale(row.left), Scale(row.top), Scale(row.width), Scale(row.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->For(row.font)), TRUE);
+    }
+    fonts_ = std::move(fonts);
+    const IconCache::Icons shown = icons_.For(dpi);
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(shown.big));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(shown.little));
+    FitClientArea(window_, Scale(layout::kCountdownWindow.clientWidth), Scale(layout::kCountdownWindow.clientHeight));
+}
+
+void CountdownWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    Rescale(dpi);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientArea(window_, Scale(layout::kCountdownWindow.clientWidth), Scale(layout::kCountdownWindow.clientHeight));
 }
 
 void CountdownWindow::Create(Realised& control, HINSTANCE instance, HFONT font) {
@@ -100,7 +141,10 @@ void CountdownWindow::Mirror(Realised& control) {
     if (control.handle == nullptr) return;
     if (const auto* label = dynamic_cast<const TLabel*>(control.model)) {
         const std::wstring text = Widen(label->Caption());
-        if (WindowText(control.handle) != text) SetWindowTextW(control.handle, text.c_str());
+        if (WindowText(control.handle) != text) {
+            SetWindowTextW(control.handle, text.c_str());
+            if (IsWindowVisible(window_)) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+        }
     }
     const bool visible = control.model->Visible();
     if (visible != control.visible) {
@@ -179,11 +223,22 @@ LRESULT CountdownWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
         // Themed buttons ask their parent for the background they lie on.
         if ((lParam & PRF_ERASEBKGND) != 0) FillButtonFace(window, reinterpret_cast<HDC>(wParam));
         return 0;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AlertObject(window, wParam, lParam, ControlHandle("CountdownLabel")); answer != 0) {
+            return answer;
+        }
+        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         return ButtonFaceColours(reinterpret_cast<HDC>(wParam));
     case WM_SYSCOLORCHANGE:
         ForwardToControls(window, message, wParam, lParam);
+        return 0;
+    case WM_GETDPISCALEDSIZE:
+        *reinterpret_cast<SIZE*>(lParam) = FrameSizeAt(static_cast<int>(LOWORD(wParam)));
+        return TRUE;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_NCDESTROY:
         // Its owner went first and took it along.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "FontCache.h"
+#include "IconCache.h"
 #include "Layout.h"
 #include "TForm2.h"
 #include "WindowProcedure.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +33,9 @@ namespace vesperon::win32 {
 // size, like any other dialog.
 class CountdownWindow {
 public:
-    struct Icons {
-        HICON big;
-        HICON small;
-    };
-    CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, FontCache& fonts, int dpi, Icons icons);
+    // At dpi, or at the dpi of the monitor it is on (0); its places, fonts
+    // and icons follow the monitor's scale from then on.
+    CountdownWindow(HINSTANCE instance, TForm2& form, HWND owner, int dpi, IconCache& icons);
     ~CountdownWindow();
     CountdownWindow(const CountdownWindow&) = delete;
     CountdownWindow& operator=(const CountdownWindow&) = delete;
@@ -55,6 +55,10 @@ private:
 
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Create(Realised& control, HINSTANCE instance, HFONT font);
+    // Every place, font and icon from the design's numbers at a dpi.
+    void Rescale(int dpi);
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    SIZE FrameSizeAt(int dpi) const;
     int Scale(int designPixels) const noexcept;
     void MirrorShown();
     void Mirror(Realised& control);
@@ -63,6 +67,8 @@ private:
 
     TForm2& form_;
     int dpi_;
+    IconCache& icons_;
+    std::unique_ptr<FontCache> fonts_;
     std::wstring className_;
     HWND window_ = nullptr;
     std::vector<Realised> controls_; // beside the countdown table's rows

@@ -10,7 +10,8 @@
 namespace vesperon::win32 {
 
 // One GDI font for each font of the layout table, at the window's dpi,
-// made when first asked for and deleted with the cache.
+// made when first asked for and deleted with the cache; a font whose face
+// is missing is its fallback.
 class FontCache {
 public:
     explicit FontCache(int dpi) : dpi_(dpi) {}
@@ -19,6 +20,7 @@ public:
     FontCache& operator=(const FontCache&) = delete;
 
     HFONT For(const layout::Font& font);
+    int Dpi() const noexcept { return dpi_; }
 
 private:
     int dpi_;

@@ -6,6 +6,7 @@
 // keys follow.
 #include "MainWindow.h"
 
+#include "Dpi.h"
 #include "Win32Text.h"
 #include "WindowProcedure.h"
 
@@ -17,22 +18,10 @@ namespace {
 using layout::ControlKind;
 
 constexpr wchar_t kFormClass[] = L"TForm2";
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 constexpr wchar_t kPanelClass[] = L"TPanel";
 constexpr wchar_t kRadioGroupClass[] = L"TRadioGroup";
-constexpr int kApplicationIcon = 1;
-
-int ScreenDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : layout::kDesignDpi;
-}
-
-HICON ApplicationIcon(HINSTANCE instance, int size) {
-    return static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-}
-
 // The realised control of a row, found by name, for the const and the
 // other member functions alike.
 template <typename Controls>
@@ -59,9 +48,8 @@ auto Holding(Controls& controls, HWND handle, std::size_t* item) -> decltype(&co
 } // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi, TrayRetry trayRetry)
-    : instance_(instance), shell_(shell), dpi_(dpi > 0 ? dpi : ScreenDpi()), trayRetry_(trayRetry), fonts_(dpi_),
-      bigIcon_(ApplicationIcon(instance, GetSystemMetrics(SM_CXICON))),
-      smallIcon_(ApplicationIcon(instance, GetSystemMetrics(SM_CXSMICON))) {
+    : instance_(instance), shell_(shell), dpi_(dpi > 0 ? dpi : ScreenDpi()), followsMonitor_(dpi <= 0),
+      trayRetry_(trayRetry), fonts_(std::make_unique<FontCache>(dpi_)), icons_(instance) {
     RegisterWindowClass(instance, kFormClass, &WindowProcedure<MainWindow, &MainWindow::Handle>, ButtonFaceBackground());
     for (const wchar_t* container : {kPanelClass, kRadioGroupClass}) {
         RegisterWindowClass(instance, container, &WindowProcedure<MainWindow, &MainWindow::HandleContainer>,
@@ -71,31 +59,28 @@ MainWindow::MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi, TrayRet
 
 MainWindow::~MainWindow() {
     Unbind();
-    if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
-    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
 }
 
 void MainWindow::Bind(TForm2& form) {
     Unbind();
-    tray_ = std::make_unique<TrayIcon>(instance_, shell_, smallIcon_, Widen(form.TrayIcon1.Hint()),
+    tray_ = std::make_unique<TrayIcon>(instance_, shell_, icons_.For(dpi_).little, Widen(form.TrayIcon1.Hint()),
                                        [this] { form_->Input(form_->TrayIcon1, user::Click{}); }, trayRetry_);
     form_ = &form;
     form.TrayIcon1.SetChangedObserver([this] { tray_->SetHint(Widen(form_->TrayIcon1.Hint())); });
     Realise();
-    countdown_ = std::make_unique<CountdownWindow>(instance_, form, window_, fonts_, dpi_,
-                                                   CountdownWindow::Icons{bigIcon_, smallIcon_});
+    countdown_ = std::make_unique<CountdownWindow>(instance_, form, window_, followsMonitor_ ? 0 : dpi_, icons_);
 }
 
 void MainWindow::Realise() {
-    const DWORD style = WS_OVERLAPPEDWINDOW;
-    RECT frame{0, 0, Scale(layout::kWindow.clientWidth), Scale(layout::kWindow.clientHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
-    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Widen(layout::kWindow.caption).c_str(), style,
-                              Scale(layout::kWindow.left), Scale(layout::kWindow.top), frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, instance_, this);
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(layout::kWindow.font)), FALSE);
+    const SIZE frame = FrameSizeAt(dpi_);
+    window_ = CreateWindowExW(kFormExStyle, kFormClass, Widen(layout::kWindow.caption).c_str(), kFormStyle,
+                              Scale(layout::kWindow.left), Scale(layout::kWindow.top), frame.cx, frame.cy, nullptr,
+                              nullptr, instance_, this);
+    FitClientArea(window_, Scale(layout::kWindow.clientWidth), Scale(layout::kWindow.clientHeight));
+    const IconCache::Icons icons = icons_.For(dpi_);
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.little));
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(layout::kWindow.font)), FALSE);
 
     const auto rows = layout::Controls();
     controls_.reserve(rows.size());
@@ -103,7 +88,7 @@ void MainWindow::Realise() {
         Realised control;
         control.row = &row;
         control.model = &form_->Control(row);
-        control.font = fonts_.For(row.font);
+        control.font = fonts_->For(row.font);
         control.visible = control.model->Visible();
         controls_.push_back(std::move(control));
     }
@@ -119,6 +104,12 @@ void MainWindow::Realise() {
             picker->SetAcceptor([this, &control](Moment value) { return PickerTakes(control, value); });
         }
         Mirror(control);
+    }
+    // Made at the system's dpi, the window may have come up on a monitor
+    // of another scale (a scale changed since sign-in).
+    if (followsMonitor_ && WindowDpi(window_) != dpi_) {
+        Rescale(WindowDpi(window_));
+        FitClientArea(window_, Scale(layout::kWindow.clientWidth), Scale(layout::kWindow.clientHeight));
     }
 }
 
@@ -138,6 +129,13 @@ void MainWindow::Unbind() {
     form_->TrayIcon1.SetChangedObserver({});
     tray_.reset();
     form_ = nullptr;
+}
+
+// The window's outer size for its client area at a dpi, with that dpi's frame.
+SIZE MainWindow::FrameSizeAt(int dpi) const {
+    RECT frame{0, 0, layout::Scaled(layout::kWindow.clientWidth, dpi), layout::Scaled(layout::kWindow.clientHeight, dpi)};
+    AdjustFrameForDpi(frame, kFormStyle, kFormExStyle, dpi);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
 int MainWindow::Scale(int designPixels) const noexcept {
@@ -178,7 +176,7 @@ std::string_view MainWindow::NameOf(HWND handle) const {
 std::optional<MainWindow::LabelView> MainWindow::Label(std::string_view name) const {
     const Realised* control = Of(name);
     if (control == nullptr || control->row->kind != ControlKind::Label) return std::nullopt;
-    return LabelView{control->parent, control->bounds, control->text, control->visible};
+    return LabelView{control->parent, control->bounds, control->text, control->visible, control->font};
 }
 
 void MainWindow::ShowFirst() {

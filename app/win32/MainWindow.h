@@ -2,6 +2,7 @@
 
 #include "CountdownWindow.h"
 #include "FontCache.h"
+#include "IconCache.h"
 #include "Layout.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
@@ -23,8 +24,9 @@ namespace vesperon::win32 {
 // program owns the form and binds the window to it.
 class MainWindow final : public IWindowHost, public INotices {
 public:
-    // The window's fonts and icons at dpi (0: the screen's); nothing is
-    // made on screen before Bind. A tray icon the shell refuses is offered
+    // The window's fonts and icons at dpi (0: the dpi of the monitor it
+    // comes up on, and from then on of the one it is on); nothing is made
+    // on screen before Bind. A tray icon the shell refuses is offered
     // again as `trayRetry` says.
     MainWindow(HINSTANCE instance, IShellNotify& shell, int dpi = 0, TrayRetry trayRetry = {});
     ~MainWindow() override;
@@ -60,6 +62,7 @@ public:
         RECT bounds; // in the parent's client area
         std::wstring text;
         bool visible;
+        HFONT font;
     };
     std::optional<LabelView> Label(std::string_view name) const;
     // The last countdown's window, and its controls by name.
@@ -81,6 +84,7 @@ private:
         TControl* model = nullptr;
         HWND parent = nullptr;
         HWND handle = nullptr;        // none for a label, which its parent paints
+        HWND frame = nullptr;         // a radio group's frame
         std::vector<HWND> items;      // a radio group's item buttons
         HFONT font = nullptr;
         RECT bounds{};                // a label's, in its parent's client area
@@ -97,6 +101,13 @@ private:
     // Native controls from the table (NativeControls.cpp).
     void CreateControl(Realised& control);
     void CreateItems(Realised& group);
+    void PlaceItems(Realised& group);
+
+    // The window at another dpi (MainWindowScale.cpp): every place, font
+    // and icon scaled again from the design's numbers.
+    void Rescale(int dpi);
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    SIZE FrameSizeAt(int dpi) const;
 
     // Labels, measured and painted by their parent (PaintedLabels.cpp).
     void PlaceLabel(Realised& label);
@@ -127,10 +138,10 @@ private:
     HINSTANCE instance_;
     IShellNotify& shell_;
     int dpi_;
+    bool followsMonitor_; // no dpi was given
     TrayRetry trayRetry_;
-    FontCache fonts_;
-    HICON bigIcon_ = nullptr;
-    HICON smallIcon_ = nullptr;
+    std::unique_ptr<FontCache> fonts_;
+    IconCache icons_;
     TForm2* form_ = nullptr;
     std::unique_ptr<TrayIcon> tray_;
     HWND window_ = nullptr;

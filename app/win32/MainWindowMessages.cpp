@@ -81,6 +81,16 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SYSCOLORCHANGE:
         if (window == window_) ForwardToControls(window, message, wParam, lParam);
         return 0;
+    case WM_GETDPISCALEDSIZE:
+        // Before a change of scale: the size the window will ask for, so
+        // the rectangle the system then suggests is exactly that.
+        if (window != window_) break;
+        *reinterpret_cast<SIZE*>(lParam) = FrameSizeAt(static_cast<int>(LOWORD(wParam)));
+        return TRUE;
+    case WM_DPICHANGED:
+        if (window != window_) break;
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_CLOSE:
         // The title bar, Alt+F4 and Cancel alike: the model disarms before
         // the window goes (its own Close posts here again, harmlessly).

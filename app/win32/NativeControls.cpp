@@ -103,22 +103,31 @@ void MainWindow::CreateControl(Realised& control) {
 // group arranges them.
 void MainWindow::CreateItems(Realised& group) {
     const layout::ControlRow& row = *group.row;
-    const std::wstring caption = Widen(row.caption);
-    const int width = Scale(row.width);
-    const int height = Scale(row.height);
-    HWND frame = CreateWindowExW(0, WC_BUTTONW, caption.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, width,
-                                 height, group.handle, nullptr, instance_, nullptr);
-    SendMessageW(frame, WM_SETFONT, reinterpret_cast<WPARAM>(group.font), FALSE);
-    const int lineHeight = LineHeight(group.handle, group.font);
+    group.frame = CreateWindowExW(0, WC_BUTTONW, Widen(row.caption).c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0,
+                                  0, 0, 0, group.handle, nullptr, instance_, nullptr);
     for (std::size_t i = 0; i < layout::ItemCount(row); ++i) {
         DWORD itemStyle = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
         if (i == 0) itemStyle |= WS_GROUP | WS_TABSTOP;
-        const layout::Rect place = layout::ItemPlace(row, i, width, height, lineHeight, dpi_);
-        HWND item = CreateWindowExW(0, WC_BUTTONW, Widen(row.items[i]).c_str(), itemStyle, place.left, place.top,
-                                    place.width, place.height, group.handle,
+        HWND item = CreateWindowExW(0, WC_BUTTONW, Widen(row.items[i]).c_str(), itemStyle, 0, 0, 0, 0, group.handle,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)), instance_, nullptr);
-        SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(group.font), FALSE);
         group.items.push_back(item);
+    }
+    PlaceItems(group);
+}
+
+// The frame fills the group; the items share what the caption leaves.
+void MainWindow::PlaceItems(Realised& group) {
+    const layout::ControlRow& row = *group.row;
+    const int width = Scale(row.width);
+    const int height = Scale(row.height);
+    SetWindowPos(group.frame, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(group.frame, WM_SETFONT, reinterpret_cast<WPARAM>(group.font), TRUE);
+    const int lineHeight = LineHeight(group.handle, group.font);
+    for (std::size_t i = 0; i < group.items.size(); ++i) {
+        const layout::Rect place = layout::ItemPlace(row, i, width, height, lineHeight, dpi_);
+        SetWindowPos(group.items[i], nullptr, place.left, place.top, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(group.items[i], WM_SETFONT, reinterpret_cast<WPARAM>(group.font), TRUE);
     }
 }
 

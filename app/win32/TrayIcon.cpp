@@ -4,18 +4,31 @@
 // shell's "TaskbarCreated" broadcast, after which the icon must be added
 // again. A program started with the session often comes before the
 // taskbar, and the shell refuses its icon: the program goes on without
-// one, offers it again on a short timer for a while, and adds it when the
-// taskbar announces itself.
+// one, offers it again on a short timer for a while, and adds it whenever
+// the taskbar announces itself, however late. A program run as
+// administrator lets that broadcast and the icon's messages through the
+// privilege isolation that would otherwise drop them.
+//
+// Explorer also announces a taskbar when it kept the icons (a new display
+// scale, docking, a remote-desktop connection), and an add may time out
+// although the icon went in: the add then fails as a duplicate. So a
+// refused add is followed by NIM_MODIFY, which succeeds exactly when the
+// icon is there, and the version is asked for again. (Deleting the icon
+// before each add would serve too, but the icon would leave its place
+// among the others and take a balloon shown along.)
 //
 // The icon asks for the shell's version 4, whose messages say what the
 // user chose, by the mouse or by the keyboard: NIN_SELECT (a click) and
 // NIN_KEYSELECT (Space or Enter on the icon) are clicks. They come packed
 // differently from the older ones: the event and the icon in lParam, the
-// pointer in wParam. A double click brings a second NIN_SELECT on its
-// second release, which is not a click: so a double click toggles once.
-// A shell without version 4 sends the mouse's messages alone; there a
-// click is a press and a release of the left button, of which a double
-// click has only one.
+// pointer in wParam; each message is read as it is packed, so the icon
+// answers whatever the program believes of the shell. A double click
+// brings a second NIN_SELECT on its second release, which is not a click:
+// so a double click toggles once. Enter brings two NIN_KEYSELECTs (Space
+// one): a second one within the double-click time of the first is the
+// same key. A shell without version 4 sends the mouse's messages alone;
+// there a click is a press and a release of the left button, of which a
+// double click has only one.
 #include "TrayIcon.h"
 
 #include "Win32Services.h"
@@ -49,6 +62,8 @@ TrayIcon::TrayIcon(HINSTANCE instance, IShellNotify& shell, HICON icon, std::wst
     // A top-level window (never shown): message-only windows miss broadcasts.
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, this);
+    shell_.AllowFromShell(window_, taskbarCreated_);
+    shell_.AllowFromShell(window_, kCallbackMessage);
     Offer();
 }
 
@@ -102,6 +117,12 @@ void TrayIcon::HideBalloon() {
     shell_.NotifyIcon(NIM_MODIFY, data);
 }
 
+void TrayIcon::SetIcon(HICON icon) {
+    icon_ = icon;
+    NOTIFYICONDATAW data = Data();
+    shell_.NotifyIcon(NIM_MODIFY, data);
+}
+
 void TrayIcon::Offer() {
     if (Add()) {
         StopRetrying();
@@ -110,17 +131,18 @@ void TrayIcon::Offer() {
     }
 }
 
-// The version is the icon's, asked for at each add.
+// The icon is added, or found still there; the version is the icon's,
+// asked for each time.
 bool TrayIcon::Add() {
     NOTIFYICONDATAW data = Data();
-    docked_ = shell_.NotifyIcon(NIM_ADD, data);
-    version4_ = false;
+    docked_ = shell_.NotifyIcon(NIM_ADD, data) || shell_.NotifyIcon(NIM_MODIFY, data);
     if (docked_) {
         data.uVersion = NOTIFYICON_VERSION_4;
-        version4_ = shell_.NotifyIcon(NIM_SETVERSION, data);
+        shell_.NotifyIcon(NIM_SETVERSION, data); // an older shell refuses it and sends the older messages
     }
     pressed_ = false;
     afterDoubleClick_ = false;
+    keySelectedAt_.reset();
     return docked_;
 }
 
@@ -136,21 +158,18 @@ void TrayIcon::StopRetrying() {
 }
 
 void TrayIcon::OnEvent(UINT event) {
-    if (!version4_) {
-        OnMouse(event);
-        return;
-    }
     switch (event) {
     case NIN_SELECT:
         if (afterDoubleClick_) {
             afterDoubleClick_ = false; // the second release of a double click
-        } else if (onClick_) {
-            onClick_();
+        } else {
+            keySelectedAt_.reset();
+            if (onClick_) onClick_();
         }
         break;
     case NIN_KEYSELECT:
         afterDoubleClick_ = false;
-        if (onClick_) onClick_();
+        OnKeySelect();
         break;
     case WM_LBUTTONDBLCLK:
         afterDoubleClick_ = true;
@@ -164,6 +183,16 @@ void TrayIcon::OnEvent(UINT event) {
         afterDoubleClick_ = false;
         break;
     }
+}
+
+void TrayIcon::OnKeySelect() {
+    const ULONGLONG now = GetTickCount64();
+    if (keySelectedAt_ && now - *keySelectedAt_ <= GetDoubleClickTime()) {
+        keySelectedAt_.reset(); // Enter's second report
+        return;
+    }
+    keySelectedAt_ = now;
+    if (onClick_) onClick_();
 }
 
 void TrayIcon::OnMouse(UINT mouseMessage) {
@@ -188,13 +217,22 @@ void TrayIcon::OnMouse(UINT mouseMessage) {
 
 LRESULT TrayIcon::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kCallbackMessage) {
+        // Version 4 puts the icon's id (never 0) beside the event; the
+        // older messages have the event alone.
         const auto packed = static_cast<DWORD>(lParam);
-        const UINT id = version4_ ? HIWORD(packed) : static_cast<UINT>(wParam);
-        if (id == kIconId) OnEvent(LOWORD(packed));
+        const bool version4 = HIWORD(packed) != 0;
+        const UINT id = version4 ? HIWORD(packed) : static_cast<UINT>(wParam);
+        if (id != kIconId) return 0;
+        if (version4) {
+            OnEvent(LOWORD(packed));
+        } else {
+            OnMouse(LOWORD(packed));
+        }
         return 0;
     }
     if (message == taskbarCreated_) {
-        // A taskbar came, or came back without our icon.
+        // A taskbar came, came back without our icon, or kept it; this
+        // listens as long as the icon lives.
         Offer();
         return 0;
     }

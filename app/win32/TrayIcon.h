@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,19 @@ class IShellNotify {
 public:
     virtual ~IShellNotify() = default;
     virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) = 0;
+    // Lets a message from the shell through to the window although the
+    // shell runs at a lower integrity level (a program run as
+    // administrator): without it, User Interface Privilege Isolation
+    // drops the shell's broadcasts and the icon's messages.
+    virtual void AllowFromShell(HWND window, UINT message) = 0;
 };
 
 class ShellNotify final : public IShellNotify {
 public:
     bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override { return Shell_NotifyIconW(message, &data) != FALSE; }
+    void AllowFromShell(HWND window, UINT message) override {
+        ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
+    }
 };
 
 // How the icon is offered again while the shell refuses it: every
@@ -34,7 +43,8 @@ struct TrayRetry {
 // yet) leaves the program running without it: the icon is offered again
 // on a timer for a while, and whenever the shell announces a taskbar.
 // A click, or the keyboard's Space or Enter on the icon, is one call of
-// onClick; a double click is one too.
+// onClick; a double click is one too, and so is Enter, which some shells
+// report twice.
 class TrayIcon {
 public:
     static constexpr UINT kIconId = 1;
@@ -56,6 +66,8 @@ public:
     void ShowBalloon(std::wstring_view text, bool warning);
     // Takes a balloon shown back (a balloon with no text hides it).
     void HideBalloon();
+    // A new image for the icon (made for another scale), shown from now on.
+    void SetIcon(HICON icon);
     UINT TaskbarCreatedMessage() const noexcept { return taskbarCreated_; }
     // Whether the shell took the icon when it was last added.
     bool Docked() const noexcept { return docked_; }
@@ -69,6 +81,7 @@ private:
     void StartRetrying();
     void StopRetrying();
     void OnEvent(UINT event);
+    void OnKeySelect();
     void OnMouse(UINT mouseMessage);
 
     IShellNotify& shell_;
@@ -79,10 +92,10 @@ private:
     UINT taskbarCreated_;
     HWND window_ = nullptr;
     bool docked_ = false;
-    bool version4_ = false; // the shell took NOTIFYICON_VERSION_4 for the icon
     unsigned retriesLeft_ = 0;
     bool pressed_ = false;          // before version 4
     bool afterDoubleClick_ = false; // from version 4
+    std::optional<ULONGLONG> keySelectedAt_; // the NIN_KEYSELECT that toggled, while its twin may follow
 };
 
 } // namespace vesperon::win32

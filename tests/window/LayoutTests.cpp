@@ -97,6 +97,37 @@ TEST(Layout, ScalesLikeTheWindowSystem) {
     for (const auto& [design, dpi, pixels] : cases) EXPECT_EQ(layout::Scaled(design, dpi), pixels) << design << " at " << dpi;
 }
 
+// A font's height at another dpi is its size in points scaled once: the
+// window's 8 points are not its 11 pixels scaled (17 at 144 dpi, a font
+// half a pixel too large, whose texts then outgrow their places).
+TEST(Layout, FontsScaleFromTheirSizeRoundedOnce) {
+    struct Case {
+        const layout::Font* font;
+        std::array<int, 4> heights; // at 96, 120, 144, 192 dpi
+    };
+    const Case cases[] = {
+        {&layout::kWindowFont, {11, 13, 16, 21}},
+        {&layout::kBoldFont, {11, 13, 16, 21}},
+        {&layout::kBannerFont, {35, 44, 53, 70}},
+        {&layout::kBannerFallbackFont, {32, 40, 48, 64}},
+    };
+    constexpr std::array kDpis{96, 120, 144, 192};
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < kDpis.size(); ++i) {
+            EXPECT_EQ(layout::FontHeight(*c.font, kDpis[i]), c.heights[i]) << c.font->family << " at " << kDpis[i];
+        }
+    }
+    // At the design dpi every font of both windows is its table height.
+    for (const auto rows : {layout::Controls(), layout::CountdownControls()}) {
+        for (const layout::ControlRow& row : rows) {
+            EXPECT_EQ(layout::FontHeight(row.font, layout::kDesignDpi), row.font.heightPx) << row.name;
+            if (row.font.fallback != nullptr) {
+                EXPECT_EQ(layout::FontHeight(*row.font.fallback, layout::kDesignDpi), row.font.fallback->heightPx);
+            }
+        }
+    }
+}
+
 TEST(Layout, TheCountdownIsMadeSentenceFirstThenCancelThenPostpone) {
     std::vector<std::string_view> order;
     for (const layout::ControlRow* row : layout::CountdownInTabOrder()) order.push_back(row->name);

@@ -163,16 +163,24 @@ TEST_F(RealWindow, LabelsSitOnTheirParentSizedToTheirText) {
         EXPECT_EQ(label->text, Widen(row.caption));
         EXPECT_EQ(label->visible, row.visible);
 
-        // The size is the text's in the label's font...
-        HFONT font = nullptr;
-        LOGFONTW wanted{};
-        wanted.lfHeight = -row.font.heightPx;
-        wanted.lfWeight = row.font.style.bold ? FW_BOLD : FW_NORMAL;
-        wanted.lfItalic = row.font.style.italic ? TRUE : FALSE;
-        wanted.lfCharSet = static_cast<BYTE>(row.font.ansiCharset ? ANSI_CHARSET : DEFAULT_CHARSET);
-        const std::wstring family = Widen(row.font.family);
-        std::copy(family.begin(), family.end(), wanted.lfFaceName);
-        font = CreateFontIndirectW(&wanted);
+        // The size is the text's in the label's font (the banner's
+        // fallback where Kartika is missing)...
+        const auto created = [](const layout::Font& from) {
+            LOGFONTW wanted{};
+            wanted.lfHeight = -from.heightPx;
+            wanted.lfWeight = from.style.bold ? FW_BOLD : FW_NORMAL;
+            wanted.lfItalic = from.style.italic ? TRUE : FALSE;
+            wanted.lfCharSet = static_cast<BYTE>(from.ansiCharset ? ANSI_CHARSET : DEFAULT_CHARSET);
+            const std::wstring family = Widen(from.family);
+            std::copy(family.begin(), family.end(), wanted.lfFaceName);
+            return CreateFontIndirectW(&wanted);
+        };
+        HFONT asked = created(row.font);
+        const bool missing = FaceOf(asked) != Widen(row.font.family);
+        DeleteObject(asked);
+        const layout::Font& drawnIn = row.font.fallback != nullptr && missing ? *row.font.fallback : row.font;
+        const std::wstring family = Widen(drawnIn.family);
+        HFONT font = created(drawnIn);
         HGDIOBJ previous = SelectObject(dc, font);
         SIZE extent{};
         GetTextExtentPoint32W(dc, label->text.c_str(), static_cast<int>(label->text.size()), &extent);
@@ -187,7 +195,7 @@ TEST_F(RealWindow, LabelsSitOnTheirParentSizedToTheirText) {
         EXPECT_EQ(label->bounds.bottom - label->bounds.top, metrics.tmHeight);
         // ...and, where the design font is there, near the table's. (Wine's
         // own Tahoma runs some 5-9 % wider than Windows' Tahoma.)
-        if (family == face) {
+        if (family == face && &drawnIn == &row.font) {
             EXPECT_NEAR(label->bounds.right - label->bounds.left, row.width, row.width / 10 + 2);
             EXPECT_EQ(label->bounds.bottom - label->bounds.top, row.height);
         }
@@ -212,7 +220,7 @@ TEST(RealWindowDpi, LayoutScalesWithTheScreenSetting) {
     EXPECT_EQ(label->bounds.top, 8);
     LOGFONTW font{};
     FaceOf(reinterpret_cast<HFONT>(SendMessageW(fx.Control("Edit1"), WM_GETFONT, 0, 0)), &font);
-    EXPECT_EQ(font.lfHeight, -17);
+    EXPECT_EQ(font.lfHeight, -16) << "8 points at 144 dpi";
 }
 
 } // namespace

@@ -98,6 +98,29 @@ TEST_F(ProgramResources, TheManifestAsksForCommonControls6AsInvokerAndDpiAware) 
     EXPECT_TRUE(std::regex_search(manifest, std::regex(R"(<dpiAware[^>]*>\s*true\s*</dpiAware>)")));
 }
 
+// Aware of each monitor's scale (version 2), with the system's scale
+// where Windows 10 does not know version 2, and marked as a program for
+// Windows 10 and 11 (one id for both).
+TEST_F(ProgramResources, TheManifestIsAwareOfEachMonitorsScaleAndNamesWindows10And11) {
+    const std::string manifest(Resource(RT_MANIFEST, MAKEINTRESOURCEW(1)));
+    std::smatch awareness;
+    ASSERT_TRUE(std::regex_search(
+        manifest, awareness,
+        std::regex(R"re(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">([^<]*)</dpiAwareness>)re")));
+    EXPECT_EQ(awareness[1].str(), "PerMonitorV2, System") << "version 2 first, the system's scale as the fallback";
+    std::smatch compatibility;
+    ASSERT_TRUE(std::regex_search(
+        manifest, compatibility,
+        std::regex(R"re(<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">\s*<application>([\s\S]*?)</application>)re")));
+    std::vector<std::string> systems;
+    const std::regex supported(R"re(<supportedOS Id="([^"]*)"/>)re");
+    const std::string listed = compatibility[1].str();
+    for (auto it = std::sregex_iterator(listed.begin(), listed.end(), supported); it != std::sregex_iterator(); ++it) {
+        systems.push_back((*it)[1]);
+    }
+    EXPECT_EQ(systems, std::vector<std::string>{"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"});
+}
+
 TEST_F(ProgramResources, TheVersionRecordCarriesEveryVersionString) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(kProgram, &ignored);

@@ -38,6 +38,47 @@ public:
 
 } // namespace
 
+namespace {
+
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+} // namespace
+
+bool RecordingShell::NotifyIcon(DWORD message, NOTIFYICONDATAW& data) {
+    const std::pair icon{data.hWnd, data.uID};
+    bool answer = held.contains(icon);
+    switch (message) {
+    case NIM_ADD:
+        answer = !refuseAdd && Adds() + 1 > refusedFirstAdds && !held.contains(icon);
+        if (answer) {
+            held.insert(icon);
+            answer = Adds() + 1 > timedOutFirstAdds;
+        }
+        break;
+    case NIM_DELETE:
+        held.erase(icon);
+        break;
+    case NIM_SETVERSION:
+        answer = answer && !refuseSetVersion;
+        break;
+    default:
+        break;
+    }
+    calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr,
+                     data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags,
+                     message == NIM_SETVERSION ? data.uVersion : 0U,
+                     (data.uFlags & NIF_ICON) != 0 ? IconWidth(data.hIcon) : 0, answer});
+    return answer;
+}
+
 std::size_t RecordingShell::Adds() const {
     return static_cast<std::size_t>(std::ranges::count(calls, static_cast<DWORD>(NIM_ADD), &Call::message));
 }
@@ -46,6 +87,20 @@ std::vector<RecordingShell::Call> RecordingShell::Balloons() const {
     std::vector<Call> balloons;
     std::ranges::copy_if(calls, std::back_inserter(balloons), [](const Call& call) { return (call.flags & NIF_INFO) != 0; });
     return balloons;
+}
+
+void SendIconEvents(HWND tray, bool version4, const std::vector<UINT>& events, UINT id) {
+    for (UINT event : events) {
+        if (event == kPause) {
+            Sleep(GetDoubleClickTime() + 100);
+            continue;
+        }
+        if (version4) {
+            SendMessageW(tray, TrayIcon::kCallbackMessage, MAKEWPARAM(640, 1010), MAKELPARAM(event, id));
+        } else {
+            SendMessageW(tray, TrayIcon::kCallbackMessage, id, event);
+        }
+    }
 }
 
 void Pump(HWND mainWindow) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@ private:
 };
 
 // A notification area that records what it was asked and refuses on demand.
+// It holds the icons it took, as the shell does: an icon it holds cannot be
+// added again, and only one it holds can be changed.
 class RecordingShell final : public IShellNotify {
 public:
     struct Call {
@@ -48,22 +51,37 @@ public:
         std::wstring infoTitle;
         DWORD infoFlags;
         UINT version; // what NIM_SETVERSION asks for
+        int iconWidth; // the image's, in pixels (0 without one)
+        bool answer;   // what the shell said
     };
-    bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override {
-        calls.push_back({message, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon != nullptr,
-                         data.szTip, data.szInfo, data.szInfoTitle, data.dwInfoFlags,
-                         message == NIM_SETVERSION ? data.uVersion : 0U});
-        const bool addRefused = message == NIM_ADD && (refuseAdd || Adds() <= refusedFirstAdds);
-        return !addRefused && !(message == NIM_SETVERSION && refuseSetVersion);
-    }
+    struct Allowance {
+        HWND window;
+        UINT message;
+        std::size_t callsBefore; // how many calls came before it
+    };
+    bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
+    void AllowFromShell(HWND window, UINT message) override { allowed.push_back({window, message, calls.size()}); }
+    // Explorer restarted: the icons it held are gone.
+    void Restart() { held.clear(); }
     std::size_t Adds() const;
     // The calls that showed or took back a balloon.
     std::vector<Call> Balloons() const;
     std::vector<Call> calls;
+    std::vector<Allowance> allowed;
+    std::set<std::pair<HWND, UINT>> held;
     bool refuseAdd = false;
     std::size_t refusedFirstAdds = 0; // the first adds are refused, the later ones taken
+    std::size_t timedOutFirstAdds = 0; // the first adds go through but time out, reported as failed
     bool refuseSetVersion = false; // as a shell older than version 4
 };
+
+// Not a message for SendIconEvents: a pause longer than the double-click time.
+inline constexpr UINT kPause = 0;
+
+// The icon's messages as the shell sends them: from version 4 on, the
+// event and the icon in lParam and the pointer's place in wParam; before,
+// the icon in wParam and the event in lParam.
+void SendIconEvents(HWND tray, bool version4, const std::vector<UINT>& events, UINT id = TrayIcon::kIconId);
 
 // Handles every message waiting for this thread, as the program's loop would.
 void Pump(HWND mainWindow);

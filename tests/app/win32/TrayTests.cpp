@@ -20,22 +20,11 @@ namespace {
 using testing::Pump;
 using testing::RealWindow;
 using testing::RecordingShell;
+using testing::SendIconEvents;
+using testing::kPause;
 using vesperon::testing::At;
 
 // ---- The tray icon ---------------------------------------------------------
-
-// The icon's messages as the shell sends them: from version 4 on, the
-// event and the icon in lParam and the pointer's place in wParam; before,
-// the icon in wParam and the event in lParam.
-void SendIconEvents(HWND tray, bool version4, const std::vector<UINT>& events, UINT id = TrayIcon::kIconId) {
-    for (UINT event : events) {
-        if (version4) {
-            SendMessageW(tray, TrayIcon::kCallbackMessage, MAKEWPARAM(640, 1010), MAKELPARAM(event, id));
-        } else {
-            SendMessageW(tray, TrayIcon::kCallbackMessage, id, event);
-        }
-    }
-}
 
 class Tray : public RealWindow {
 protected:
@@ -114,7 +103,12 @@ TEST_F(Tray, TheUsersChoicesToggleTheWindowOnceEach) {
     };
     const Case cases[] = {
         {"a click", true, {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}, 1},
-        {"Space or Enter on the icon", true, {NIN_KEYSELECT}, 1},
+        {"Space on the icon", true, {NIN_KEYSELECT}, 1},
+        {"Enter on the icon, which the shell reports twice", true, {NIN_KEYSELECT, NIN_KEYSELECT}, 1},
+        {"Enter twice, quickly", true, {NIN_KEYSELECT, NIN_KEYSELECT, NIN_KEYSELECT, NIN_KEYSELECT}, 2},
+        {"Space twice, slowly", true, {NIN_KEYSELECT, kPause, NIN_KEYSELECT}, 2},
+        {"a key, then a click", true, {NIN_KEYSELECT, WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}, 2},
+        {"a click, then Enter", true, {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, NIN_KEYSELECT, NIN_KEYSELECT}, 2},
         {"Enter on the icon the pointer chose", true, {NIN_SELECT}, 1},
         {"a double click",
          true,
@@ -168,9 +162,11 @@ TEST_F(Tray, TheUsersChoicesToggleTheWindowOnceEach) {
 }
 
 TEST_F(Tray, TheIconReturnsWhenTheTaskbarIsCreatedAgain) {
+    fx.shell.Restart(); // Explorer restarted, without the icon
     SendMessageW(HWND_BROADCAST, fx.window->TaskbarCreatedMessage(), 0, 0);
     Pump(fx.Main());
     EXPECT_EQ(fx.shell.Adds(), 2U);
+    EXPECT_TRUE(fx.window->TrayDocked());
     EXPECT_EQ(fx.shell.calls.back().tip, L"Vesperon");
 
     // A refusal then goes unreported, and the program goes on.
@@ -182,77 +178,82 @@ TEST_F(Tray, TheIconReturnsWhenTheTaskbarIsCreatedAgain) {
     EXPECT_TRUE(IsWindow(fx.Main()));
 }
 
+// Explorer announces a taskbar when it restarts, and also when it kept
+// the icons (a new display scale, docking, a remote-desktop connection).
+// Either way the icon is there afterwards, with version 4 asked for again,
+// and every click and key on it answers; only where no taskbar takes it
+// is it left undocked.
+TEST_F(Tray, EveryAnnouncedTaskbarEndsWithTheIconThereAndAnswering) {
+    struct Case {
+        const char* what;
+        bool restarted; // without the icon
+        bool refused;   // no taskbar takes it
+        std::vector<DWORD> asked;
+        bool docked;
+    };
+    const Case cases[] = {
+        {"Explorer restarted", true, false, {NIM_ADD, NIM_SETVERSION}, true},
+        {"Explorer kept the icon", false, false, {NIM_ADD, NIM_MODIFY, NIM_SETVERSION}, true},
+        {"no taskbar takes it", true, true, {NIM_ADD, NIM_MODIFY}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx.shell.refuseAdd = c.refused;
+        if (c.restarted) fx.shell.Restart();
+        const std::size_t before = fx.shell.calls.size();
+        SendMessageW(HWND_BROADCAST, fx.window->TaskbarCreatedMessage(), 0, 0);
+        Pump(fx.Main());
+        std::vector<DWORD> asked;
+        for (std::size_t i = before; i < fx.shell.calls.size(); ++i) asked.push_back(fx.shell.calls[i].message);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(fx.window->TrayDocked(), c.docked);
+        if (!c.docked) continue;
+        EXPECT_TRUE(fx.shell.calls.back().answer);
+        EXPECT_EQ(fx.shell.calls.back().version, static_cast<UINT>(NOTIFYICON_VERSION_4));
+        Events({WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT});
+        EXPECT_FALSE(IsWindowVisible(fx.Main())) << "a click answers";
+        Events({NIN_KEYSELECT, NIN_KEYSELECT});
+        EXPECT_TRUE(IsWindowVisible(fx.Main())) << "and Enter";
+    }
+    fx.shell.refuseAdd = false;
+    SendMessageW(HWND_BROADCAST, fx.window->TaskbarCreatedMessage(), 0, 0);
+    Pump(fx.Main());
+    EXPECT_TRUE(fx.window->TrayDocked()) << "the next taskbar takes it";
+}
+
+// Whatever the program believes of the shell's version, each message is
+// read as it is packed: an icon whose version 4 was lost still answers.
+TEST_F(Tray, VersionFourMessagesAnswerAlthoughTheShellSeemedOlder) {
+    fx.shell.refuseSetVersion = true;
+    SendMessageW(fx.window->TrayHandle(), fx.window->TaskbarCreatedMessage(), 0, 0);
+    Pump(fx.Main());
+    Events({WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT});
+    EXPECT_FALSE(IsWindowVisible(fx.Main()));
+    Events({NIN_KEYSELECT});
+    EXPECT_TRUE(IsWindowVisible(fx.Main()));
+}
+
+// Run as administrator, the program lets the shell's broadcast and the
+// icon's messages through, on the icon's window, before it first asks for
+// the icon.
+TEST_F(Tray, TheShellsMessagesAreLetThroughToAnElevatedProgram) {
+    std::vector<UINT> allowed;
+    for (const auto& allowance : fx.shell.allowed) {
+        EXPECT_EQ(allowance.window, fx.window->TrayHandle());
+        EXPECT_EQ(allowance.callsBefore, 0U) << "before the first add";
+        allowed.push_back(allowance.message);
+    }
+    std::ranges::sort(allowed);
+    std::vector<UINT> expected{TrayIcon::kCallbackMessage, fx.window->TaskbarCreatedMessage()};
+    std::ranges::sort(expected);
+    EXPECT_EQ(allowed, expected);
+}
+
 TEST_F(Tray, TheIconGoesWithTheWindow) {
     fx.End();
     ASSERT_FALSE(fx.shell.calls.empty());
     EXPECT_EQ(fx.shell.calls.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_EQ(fx.shell.calls.back().id, TrayIcon::kIconId);
-}
-
-// ---- An icon the shell refuses at first (a start with the session) ------------
-
-// A notification area that refuses every icon, as before the taskbar exists.
-testing::RecordingShell RefusingShell() {
-    testing::RecordingShell shell;
-    shell.refuseAdd = true;
-    return shell;
-}
-
-// The program runs on without its icon, and the icon docks, with the hint
-// of the moment, when the taskbar announces itself.
-TEST(LateTray, ARefusedIconDocksWhenTheTaskbarComes) {
-    constexpr TrayRetry kNoRetryInTime{60'000, 1};
-    testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, RefusingShell(), kNoRetryInTime);
-    EXPECT_EQ(fx.shell.Adds(), 1U);
-    EXPECT_FALSE(fx.window->TrayDocked());
-    EXPECT_TRUE(IsWindowVisible(fx.Main()));
-    EXPECT_EQ(Form2, &fx.Form());
-    EXPECT_TRUE(fx.dialogs.errors.empty()) << "a refusal is not reported";
-    fx.ChooseTrigger(1);
-    fx.Type("Edit2", L"5");
-    fx.Click(fx.Control("Button1")); // armed without an icon
-    EXPECT_TRUE(fx.Form().Timer1.Enabled());
-
-    fx.shell.refuseAdd = false;
-    SendMessageW(HWND_BROADCAST, fx.window->TaskbarCreatedMessage(), 0, 0);
-    Pump(fx.Main());
-    ASSERT_EQ(fx.shell.Adds(), 2U);
-    EXPECT_TRUE(fx.window->TrayDocked());
-    const auto add = std::ranges::find(fx.shell.calls, static_cast<DWORD>(NIM_ADD), &RecordingShell::Call::message);
-    const auto docked = std::ranges::find(std::next(add), fx.shell.calls.end(), static_cast<DWORD>(NIM_ADD),
-                                          &RecordingShell::Call::message);
-    EXPECT_EQ(docked->tip, L"Vesperon\nShutdown at 12:05") << "the hint of the moment it docks";
-    EXPECT_TRUE(docked->hasIcon);
-    EXPECT_TRUE(fx.dialogs.errors.empty());
-}
-
-// Until the taskbar comes, the icon is offered again every interval, so
-// many times; once it is taken, no more.
-TEST(LateTray, TheIconIsOfferedAgainOnATimerForAWhile) {
-    constexpr TrayRetry kRetry{20, 3};
-    {
-        SCOPED_TRACE("refused throughout");
-        testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, RefusingShell(), kRetry);
-        EXPECT_TRUE(testing::PumpUntil(fx.Main(), [&] { return fx.shell.Adds() == 4; })) << fx.shell.Adds();
-        testing::PumpFor(fx.Main(), 200);
-        EXPECT_EQ(fx.shell.Adds(), 4U) << "the first offer and three more";
-        EXPECT_FALSE(fx.window->TrayDocked());
-        EXPECT_TRUE(fx.dialogs.errors.empty());
-    }
-    {
-        SCOPED_TRACE("taken at the second offer again");
-        testing::RecordingShell shell;
-        shell.refusedFirstAdds = 2; // the first offer and the first one again
-        testing::WindowFixture fx(At(testing::kDay, 12, 0, 0), 96, std::move(shell), kRetry);
-        EXPECT_TRUE(testing::PumpUntil(fx.Main(), [&] { return fx.window->TrayDocked(); }));
-        testing::PumpFor(fx.Main(), 200);
-        EXPECT_EQ(fx.shell.Adds(), 3U) << "none once it is docked";
-        // It works as any icon.
-        ASSERT_EQ(fx.shell.calls.back().message, static_cast<DWORD>(NIM_SETVERSION));
-        SendIconEvents(fx.window->TrayHandle(), true, {NIN_KEYSELECT});
-        Pump(fx.Main());
-        EXPECT_FALSE(IsWindowVisible(fx.Main()));
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The warnings before the action as the Windows front end shows them: the
 // tray icon's balloons and the last countdown's window, on the real window
 // in virtual time.
+#include "CountdownFixture.h"
 #include "TestWindow.h"
 
 #include "Layout.h"
@@ -28,36 +29,8 @@ using testing::RecordingShell;
 using testing::RectInParent;
 using testing::TextOf;
 using vesperon::testing::At;
-using vesperon::testing::VirtualTime;
-
-// The model's clock and timers in virtual time, made before the program
-// that uses them (a base of the fixture, ahead of the program).
-struct InVirtualTime {
-    VirtualTime time = VirtualTime::At(At(kDay, 22, 49, 0));
-};
-
-// The real window with the model's timers, the display tick among them, in
-// virtual time: they run only as a test advances the clock.
-class VirtualTimeWindow : public InVirtualTime, public testing::TestProgram {
-public:
-    explicit VirtualTimeWindow(int dpi = layout::kDesignDpi) : TestProgram(time, time, dpi) {}
-
-    HWND Countdown() { return window->CountdownHandle(); }
-    HWND CountdownControl(std::string_view name) { return window->CountdownControlHandle(name); }
-    // A delay set and activated on the window, as the user does it.
-    void ArmDelay(std::wstring_view minutes, std::wstring_view seconds) {
-        ChooseTrigger(1); // "Set Delay"
-        Type("Edit2", minutes);
-        Type("Edit3", seconds);
-        Click(Control("Button1")); // "Activate"
-    }
-    void Advance(std::int64_t ms) {
-        time.Advance(ms);
-        Pump(Main());
-    }
-    std::wstring Status() { return window->Label("Label20")->text; }
-    std::wstring TimeLeft() { return window->Label("Label23")->text; }
-};
+using testing::VirtualTimeWindow;
+using testing::WinEventListener;
 
 // ---- The notices: the tray icon's balloons ------------------------------------
 
@@ -194,7 +167,7 @@ TEST_P(CountdownAtDpi, ItRealisesItsTableOnTopOfTheOthers) {
         EXPECT_EQ(place.right - place.left, layout::Scaled(row.width, dpi));
         EXPECT_EQ(place.bottom - place.top, layout::Scaled(row.height, dpi));
         const LOGFONTW font = FontOf(control);
-        EXPECT_EQ(font.lfHeight, -layout::Scaled(row.font.heightPx, dpi));
+        EXPECT_EQ(font.lfHeight, -layout::FontHeight(row.font, dpi));
         EXPECT_EQ(std::wstring(font.lfFaceName), Widen(row.font.family));
         if (!label) {
             EXPECT_EQ(GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
@@ -292,48 +265,13 @@ TEST(Countdown, ItsSentenceFollowsTheModel) {
     CoUninitialize();
 }
 
-// The system's alerts (EVENT_SYSTEM_ALERT) raised in this process, as a
-// screen reader hears them, while it lives.
-class AlertListener {
-public:
-    struct Alert {
-        HWND window;
-        LONG object;
-        LONG child;
-    };
-    AlertListener() {
-        Current() = this;
-        hook_ = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, &AlertListener::Heard,
-                                GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
-    }
-    ~AlertListener() {
-        UnhookWinEvent(hook_);
-        Current() = nullptr;
-    }
-    AlertListener(const AlertListener&) = delete;
-    AlertListener& operator=(const AlertListener&) = delete;
-    bool Listening() const { return hook_ != nullptr; }
-    std::vector<Alert> heard;
-
-private:
-    // An event hook's callback has no context of its own: the one listener.
-    static AlertListener*& Current() {
-        static AlertListener* current = nullptr;
-        return current;
-    }
-    static void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
-        if (event == EVENT_SYSTEM_ALERT && Current() != nullptr) Current()->heard.push_back({window, object, child});
-    }
-    HWINEVENTHOOK hook_ = nullptr;
-};
-
 // It takes no focus, so a screen reader would not read it: each time it
 // is shown it raises an alert for its client area, which a screen reader
 // reads out, and nothing more while it stays (its sentence changes every
 // second).
 TEST(Countdown, EachShowingIsAnAlertForAScreenReader) {
     VirtualTimeWindow fx;
-    AlertListener alerts;
+    WinEventListener alerts({EVENT_SYSTEM_ALERT});
     ASSERT_TRUE(alerts.Listening());
     const auto heard = [&](std::size_t count) {
         return testing::PumpUntil(fx.Main(), [&] { return alerts.heard.size() >= count; }, 2'000);

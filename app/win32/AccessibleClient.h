@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Accessibility.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesperon::win32 {
+
+// What a window's client object says itself; everything else is its
+// standard object's.
+struct ClientObjectParts {
+    std::optional<std::wstring> name; // its own name
+    HWND nameFrom = nullptr;          // or the text of this window, read each time the name is asked for
+    std::optional<LONG> role;
+    std::vector<PaintedText> texts; // simple elements after its child windows
+};
+
+// The answer to WM_GETOBJECT with such an object for OBJID_CLIENT; 0 for
+// any other object (DefWindowProc answers), or where Active Accessibility
+// cannot be loaded.
+LRESULT AnswerClientObject(HWND window, WPARAM wParam, LPARAM lParam, ClientObjectParts parts);
+
+} // namespace vesperon::win32
