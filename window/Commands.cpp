@@ -93,7 +93,7 @@ CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
                 } else if constexpr (std::is_same_v<Kind, cli::Status>) {
                     return Status();
                 } else if constexpr (std::is_same_v<Kind, cli::Show>) {
-                    services_.window.Show();
+                    windowWork_.Later([this] { services_.window.Show(); });
                     return {};
                 } else if constexpr (std::is_same_v<Kind, cli::Help>) {
                     return {cli::kExitDone, cli::HelpText(), {}};
@@ -105,6 +105,13 @@ CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
     } catch (const std::exception& failure) {
         return {cli::kExitRefused, {}, ErrorReportText(failure.what())};
     }
+}
+
+void TForm2::Carry(const cli::Command& command, const std::function<void(const CommandAnswer&)>& answer) noexcept {
+    windowWork_.Begin();
+    const CommandAnswer carried = Carry(command);
+    DispatchEvent([&] { answer(carried); });
+    DispatchEvent([this] { windowWork_.Release(); });
 }
 
 CommandAnswer TForm2::Status() {
