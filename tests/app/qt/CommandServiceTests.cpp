@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <vector>
@@ -212,10 +213,16 @@ private Q_SLOTS:
         QTest::newRow("an empty moment") << kInterface << "Arm" << ArmArguments("shutdown", "in", "") << invalid
                                          << shape;
         QTest::newRow("Status with an argument") << kInterface << "Status" << QVariantList{"x"} << invalid
-                                                 << "Status takes no arguments";
+                                                 << "Status takes no arguments but a deadline";
         QTest::newRow("Cancel with an argument") << kInterface << "Cancel" << QVariantList{true} << invalid
-                                                 << "Cancel takes no arguments";
+                                                 << "Cancel takes no arguments but a deadline";
         QTest::newRow("Show with an argument") << kInterface << "Show" << QVariantList{0} << invalid << QString();
+        QTest::newRow("a deadline of another type") << kInterface << "Status" << QVariantList{-5} << invalid
+                                                    << "Status takes no arguments but a deadline";
+        QTest::newRow("a deadline before the moment")
+            << kInterface << "Arm"
+            << QVariantList{QStringLiteral("shutdown"), qulonglong{1}, QStringLiteral("in"), QStringLiteral("0:0:30")}
+            << invalid << QString();
         QTest::newRow("an unknown method") << kInterface << "PowerOff" << QVariantList{} << Q(qt::bus::kUnknownMethod)
                                            << QString();
         QTest::newRow("another interface") << "org.vesperon.Vesperon2"
@@ -285,6 +292,51 @@ private Q_SLOTS:
         // Once the window has closed, nothing more is carried out.
         Form().Close();
         ExpectError(Ask(CallOf(QStringLiteral("Status"))), qt::bus::kEnding);
+    }
+
+    // A request carries the time by which its caller must have its answer:
+    // one that a held-up program (a debugger, a stopped job, swapping)
+    // comes to only later is refused and never carried out, so the caller's
+    // "could not be reached" stays true; one in time is carried out.
+    void aRequestPastItsDeadlineIsNeverCarriedOut_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<int>("heldUpMs");  // the program does nothing this long
+        QTest::addColumn<int>("deadlineMs"); // from the request's sending
+        QTest::addColumn<QString>("status"); // afterwards
+        const QVariantList arming = ArmArguments("shutdown", "in", QStringLiteral("0:25:0"));
+        QTest::newRow("an arming in time") << "Arm" << arming << 0 << 1'000 << "Countdown Active";
+        QTest::newRow("an arming late") << "Arm" << arming << 400 << 200 << "Not Active";
+        QTest::newRow("a cancel in time") << "Cancel" << QVariantList{} << 0 << 1'000 << "Not Active";
+        QTest::newRow("a cancel late") << "Cancel" << QVariantList{} << 400 << 200 << "Countdown Active";
+        QTest::newRow("a deadline already passed") << "Cancel" << QVariantList{} << 0 << -1 << "Countdown Active";
+    }
+    void aRequestPastItsDeadlineIsNeverCarriedOut() {
+        QFETCH(QString, member);
+        QFETCH(QVariantList, arguments);
+        QFETCH(int, heldUpMs);
+        QFETCH(int, deadlineMs);
+        QFETCH(QString, status);
+        // Armed for ten minutes, except for the arming rows.
+        if (member != QLatin1String("Arm")) {
+            QCOMPARE(Ask(CallOf(QStringLiteral("Arm"), ArmArguments("restart", "in", QStringLiteral("0:10:0")))).type(),
+                     QDBusMessage::ReplyMessage);
+        }
+        const auto before = WhatTheWindowShows(Form());
+        const auto deadline = static_cast<qint64>(qt::bus::MonotonicMicroseconds()) + deadlineMs * 1'000LL;
+        QVariantList withDeadline = arguments;
+        withDeadline.push_back(QVariant::fromValue(static_cast<qulonglong>(deadline)));
+        QDBusPendingCall call = Send(CallOf(member, withDeadline));
+        QThread::msleep(static_cast<unsigned long>(heldUpMs)); // the event loop is held up with it
+        const QDBusMessage reply = Wait(call);
+        QCOMPARE(Q(Form().Label20.Caption()), status);
+        if (heldUpMs > 0 || deadlineMs < 0) {
+            ExpectError(reply, qt::bus::kLate, Q(qt::bus::kLateText));
+            QCOMPARE(WhatTheWindowShows(Form()), before);
+        } else {
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        }
+        ExpectNothingShown();
     }
 
     // While a message box is open an arming waits for it, for a second at
