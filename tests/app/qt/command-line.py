@@ -22,6 +22,7 @@ Runs on the desktop of desktop-session.sh (the mock logind on the private
 system bus)."""
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -178,6 +179,26 @@ def running_row(command):
         command.expect(["--status"], 1, "Not Active\n")
         if read_window(app)[0] != "Status: Not Active":
             raise Failure(f"--cancel left {read_window(app)[0]!r}")
+
+        # A program held up (a debugger, a stopped job) past the command's
+        # limit: the command says it could not be reached, and the program,
+        # going on later, does not carry the request out then.
+        for arguments, before, after in [(["--in", "0:25:0"], None, (1, "Not Active\n")),
+                                         (["--cancel"], ["--in", "0:25:0"], (0, status_line("Shutdown", "0:2[45]:\\d+")))]:
+            if before:
+                command.run(*before)
+            os.kill(program.pid, signal.SIGSTOP)
+            try:
+                started = time.monotonic()
+                code, _, err = command.run(*arguments)
+                took = time.monotonic() - started
+            finally:
+                os.kill(program.pid, signal.SIGCONT)
+            if code != 3 or took > LIMIT:
+                raise Failure(f"vesperon {' '.join(arguments)} to a stopped program: exit {code} in {took:.2f} s, {err!r}")
+            pause(1)
+            command.expect(["--status"], *after)
+        command.run("--cancel")
 
         # Into the tray with a click on its icon; a start without
         # arguments brings it back, and ends.
