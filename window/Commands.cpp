@@ -80,7 +80,7 @@ std::optional<CommandAnswer> AnswerWithoutProgram(const cli::Command& command) {
 
 CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
     try {
-        if (closed_) return {cli::kExitUnreachable, {}, "The program is ending"};
+        if (closed_) return {cli::kExitUnreachable, {}, std::string(kProgramEnding)};
         return std::visit(
             [this](const auto& carried) -> CommandAnswer {
                 using Kind = std::decay_t<decltype(carried)>;
