@@ -11,9 +11,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace vesperon;
@@ -337,6 +340,43 @@ private Q_SLOTS:
             QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         }
         ExpectNothingShown();
+    }
+
+    // Window work that is slow (a window shown or hidden, on a display
+    // that makes it wait) comes after the answer: a caller waiting with the
+    // command's limit has its answer at once.
+    void aSlowWindowDoesNotHoldBackTheAnswer() {
+        QCOMPARE(Ask(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", QStringLiteral("0:0:50")))).type(),
+                 QDBusMessage::ReplyMessage);
+        QVERIFY(Form().CountdownWindow.Visible());
+        constexpr int kLimitMs = static_cast<int>(qt::bus::kAnswerLimit.count());
+        bool hidden = false;
+        Form().CountdownWindow.SetChangedObserver([&] {
+            QThread::msleep(kLimitMs + 500);
+            hidden = true;
+        });
+        std::atomic<qint64> tookMs{-1};
+        QDBusMessage reply;
+        const auto deadline = static_cast<qulonglong>(qt::bus::MonotonicMicroseconds() + 1'700'000U);
+        // A caller of its own, on a thread of its own: the program's event
+        // loop is busy with the window meanwhile.
+        std::thread caller([&] {
+            QDBusConnection other =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("slow-window"));
+            QElapsedTimer clock;
+            clock.start();
+            reply = other.call(CallOf(QStringLiteral("Cancel"), {QVariant::fromValue(deadline)}), QDBus::Block, kLimitMs);
+            tookMs = clock.elapsed();
+        });
+        const bool answered = QTest::qWaitFor([&] { return tookMs >= 0; }, 10'000);
+        caller.join();
+        QDBusConnection::disconnectFromBus(QStringLiteral("slow-window"));
+        QVERIFY(answered);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(reply.arguments(), (QVariantList{QStringLiteral("Cancelled: Not Active")}));
+        QVERIFY2(tookMs < kLimitMs / 2, qPrintable(QStringLiteral("answered in %1 ms").arg(tookMs.load())));
+        QVERIFY(hidden);
+        QCOMPARE(Form().Label20.Caption(), std::string("Not Active"));
     }
 
     // While a message box is open an arming waits for it, for a second at
