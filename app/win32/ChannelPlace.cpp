@@ -1,7 +1,8 @@
 #include "ChannelPlace.h"
 
-#include <bcrypt.h>
 #include <sddl.h>
+// The system's random bytes (advapi32's RtlGenRandom), after windows.h.
+#include <ntsecapi.h>
 
 #include <array>
 
@@ -107,9 +108,7 @@ ChannelClaim::~ChannelClaim() {
 
 std::wstring UnguessablePipeName() {
     std::array<unsigned char, kRandomBytes> bytes{};
-    if (BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
-        return {};
-    }
+    if (!RtlGenRandom(bytes.data(), static_cast<ULONG>(bytes.size()))) return {};
     constexpr wchar_t kHex[] = L"0123456789abcdef";
     std::wstring name = kPipePrefix;
     for (const unsigned char byte : bytes) {

@@ -1,12 +1,13 @@
-// The channel's two ends. The running program's end has one thread of its
-// own, which waits for a client, reads its request against a deadline and
+// The running program's end of the channel. It has one thread of its own,
+// which waits for a client, reads its request against a deadline and
 // checks it; only a command that passed every check reaches the window's
 // thread, through a message to a message-only window of the channel, and
-// the thread waits for the answer. Message boxes and the window's own
-// modal loops dispatch that message too, so a request is answered while a
-// box is open (refused, when the box's handler is still running) instead
-// of sitting unread until the box goes. The window model is touched only
-// on the window's thread.
+// the thread waits for the answer until the request's own deadline.
+// Message boxes and the window's own modal loops dispatch that message
+// too, so a request is answered while a box is open (an arming held back
+// while the box's handler still runs beneath it) instead of sitting unread
+// until the box goes. The window model is touched only on the window's
+// thread. The client's end is CommandClient.cpp.
 #include "CommandChannel.h"
 
 #include "PipeTransfer.h"
