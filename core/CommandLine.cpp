@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "IntegerText.h"
+#include "PrintableText.h"
 
 #include <chrono>
 #include <cstddef>
@@ -28,8 +29,8 @@ constexpr std::int64_t kLargestField = std::numeric_limits<std::int32_t>::max();
 // Longer arguments are cut in a reason: it is meant to be read.
 constexpr std::size_t kLongestQuote = 40;
 
-// The argument in quotes, on one line whatever it holds: control
-// characters become "?", and a long one is cut at a character boundary.
+// The argument in quotes, on one line whatever it holds, made printable
+// (PrintableText.h), and a long one cut at a character boundary.
 std::string Quoted(std::string_view text) {
     std::string quoted = "'";
     std::size_t end = text.size();
@@ -38,10 +39,7 @@ std::string Quoted(std::string_view text) {
         // Back to the start of a UTF-8 sequence, never into the middle of one.
         while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) --end;
     }
-    for (const char c : text.substr(0, end)) {
-        const auto byte = static_cast<unsigned char>(c);
-        quoted += byte < 0x20U || byte == 0x7FU ? '?' : c;
-    }
+    quoted += PrintableText(text.substr(0, end));
     if (end < text.size()) quoted += "...";
     return quoted + "'";
 }

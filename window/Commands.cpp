@@ -80,7 +80,7 @@ std::optional<CommandAnswer> AnswerWithoutProgram(const cli::Command& command) {
 
 CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
     try {
-        if (closed_ || acting_) return {cli::kExitUnreachable, {}, "The program is ending"};
+        if (closed_ || acting_) return {cli::kExitUnreachable, {}, std::string(kProgramEnding)};
         return std::visit(
             [this](const auto& carried) -> CommandAnswer {
                 using Kind = std::decay_t<decltype(carried)>;
@@ -93,7 +93,7 @@ CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
                 } else if constexpr (std::is_same_v<Kind, cli::Status>) {
                     return Status();
                 } else if constexpr (std::is_same_v<Kind, cli::Show>) {
-                    services_.window.Show();
+                    windowWork_.Later([this] { services_.window.Show(); });
                     return {};
                 } else if constexpr (std::is_same_v<Kind, cli::AfterExit>) {
                     // The wait is the command's own, in its terminal, before anything comes here.
@@ -108,6 +108,13 @@ CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
     } catch (const std::exception& failure) {
         return {cli::kExitRefused, {}, ErrorReportText(failure.what())};
     }
+}
+
+void TForm2::Carry(const cli::Command& command, const std::function<void(const CommandAnswer&)>& answer) noexcept {
+    windowWork_.Begin();
+    const CommandAnswer carried = Carry(command);
+    DispatchEvent([&] { answer(carried); });
+    DispatchEvent([this] { windowWork_.Release(); });
 }
 
 CommandAnswer TForm2::Status() {

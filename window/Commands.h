@@ -24,6 +24,9 @@ struct CommandAnswer {
 
 // What "--cancel" says when nothing was armed; it still succeeds.
 inline constexpr std::string_view kNothingToCancel = "Nothing to cancel: Not Active";
+// What a program that is ending answers (exit code 3): a command treats
+// it as no program at all.
+inline constexpr std::string_view kProgramEnding = "The program is ending";
 // What "--cancel" says when it disarmed the action.
 inline constexpr std::string_view kCancelled = "Cancelled: Not Active";
 

@@ -7,6 +7,31 @@
 
 namespace vesperon {
 
+void ChangeHold::Keep(const TComponent& changed) {
+    for (const TComponent* kept : changed_) {
+        if (kept == &changed) return;
+    }
+    changed_.push_back(&changed);
+}
+
+void ChangeHold::Later(std::function<void()> work) {
+    if (!holding_) {
+        work();
+        return;
+    }
+    later_.push_back(std::move(work));
+}
+
+void ChangeHold::Release() {
+    holding_ = false;
+    const std::vector<const TComponent*> changed = std::exchange(changed_, {});
+    const std::vector<std::function<void()>> later = std::exchange(later_, {});
+    for (const TComponent* component : changed) {
+        if (component->observer_) component->observer_();
+    }
+    for (const std::function<void()>& work : later) work();
+}
+
 TControl::TControl(const layout::ControlRow& row) : name_(row.name), visible_(row.visible) {}
 
 void TControl::SetVisible(bool visible) {

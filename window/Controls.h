@@ -15,19 +15,50 @@
 
 namespace vesperon {
 
+class TComponent;
+
+// Window work that may be slow (a window of its own shown or hidden: under
+// some window systems that waits for the window manager) held back while a
+// command is answered, and done right after the answer has gone: the model
+// has changed at once, and only what shows it comes a moment later. Each
+// held component's front end is told once, of its state by then.
+class ChangeHold {
+public:
+    bool Holding() const noexcept { return holding_; }
+    void Begin() noexcept { holding_ = true; }
+    // Keeps a component's change, or work for later, while holding.
+    void Keep(const TComponent& changed);
+    void Later(std::function<void()> work);
+    // Ends holding and does what was held, in the order it came.
+    void Release();
+
+private:
+    bool holding_ = false;
+    std::vector<const TComponent*> changed_;
+    std::vector<std::function<void()>> later_;
+};
+
 // Something a front end shows: it is told after each change the program
 // makes, and mirrors the model onto its widget then.
 class TComponent : public TObject {
 public:
     void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+    // Its changes wait while `hold` holds (for a window of its own).
+    void HoldChangesIn(ChangeHold* hold) noexcept { hold_ = hold; }
 
 protected:
     void Changed() const {
-        if (observer_) observer_();
+        if (hold_ != nullptr && hold_->Holding()) {
+            hold_->Keep(*this);
+        } else if (observer_) {
+            observer_();
+        }
     }
 
 private:
+    friend class ChangeHold;
     std::function<void()> observer_;
+    ChangeHold* hold_ = nullptr;
 };
 
 // The model of one control: the properties the handlers use. The user's

@@ -36,6 +36,7 @@ TForm2::TForm2(TForm2Services services)
                 &Label12, &Label13, &Label14, &Label15, &Label16, &Label17, &Label18, &Button1, &Button2,
                 &DateTimePicker2},
       countdownControls_{&CountdownLabel, &PostponeButton, &CancelButton} {
+    CountdownWindow.HoldChangesIn(&windowWork_);
     RadioButton1.JoinGroup({&RadioButton1, &RadioButton2});
     RadioButton2.JoinGroup({&RadioButton1, &RadioButton2});
     // The display keeps its phase from now on, but waits for nothing until

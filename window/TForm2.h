@@ -14,6 +14,7 @@
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,12 @@ public:
     // answered with the window's own words instead of a message box, and
     // leaves every control as it was (an armed action stays armed).
     CommandAnswer Carry(const cli::Command& command) noexcept;
+    // The same, answered as soon as the model has done it: `answer` is
+    // called before the window work the command leaves (the countdown's
+    // window shown or hidden, the main window brought forward), which may
+    // be slow, so a caller waiting for the answer is never kept waiting
+    // for the window.
+    void Carry(const cli::Command& command, const std::function<void(const CommandAnswer&)>& answer) noexcept;
 
     // RadioGroup2's items: "Set Time", "Set Delay".
     static constexpr std::int32_t kSetTimeItem = 0;
@@ -197,6 +204,8 @@ private:
     // The system answered, when the period was armed, that the action
     // needs a password: the request may then let it be asked for.
     bool asksPassword_ = false;
+    // While a command is answered, the window work it causes waits here.
+    ChangeHold windowWork_;
     // While a command is carried out, the first failure is kept here
     // instead of being shown.
     std::optional<std::string>* refusal_ = nullptr;

@@ -1,5 +1,9 @@
 #include "CommandBus.h"
 
+#include "PrintableText.h"
+
+#include <time.h>
+
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -37,12 +41,13 @@ std::vector<std::string_view> WordsOf(std::string_view moment) {
 } // namespace
 
 std::string OneLine(std::string_view text) {
-    std::string line(text.substr(0, text.find('\n')));
-    for (char& c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20U || byte == 0x7FU) c = '?';
-    }
-    return line;
+    return PrintableText(text.substr(0, text.find('\n')));
+}
+
+std::uint64_t MonotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000U + static_cast<std::uint64_t>(now.tv_nsec) / 1'000U;
 }
 
 ArmStrings StringsOf(const cli::Arm& arm) {

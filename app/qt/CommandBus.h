@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,8 +21,14 @@
 //     Cancel() -> (s answer)
 //     Status() -> (b armed, s status)
 //     Show() -> ()
+//   Each may be given one more argument, t deadline: the caller's
+//   CLOCK_MONOTONIC in microseconds (the same clock for every process of
+//   the machine) by which it must have been carried out. A request still
+//   waiting then is never carried out: it is refused with Error.Late,
+//   nothing changed. The command always gives one.
 //
-// Each is carried out by the window as the user would (TForm2::Carry).
+// Each is carried out by the window as the user would (TForm2::Carry), and
+// answered as soon as the window's model has done it.
 // What arrives is outside input: a request is read back through the
 // command line's own grammar, and anything else is refused with
 // org.freedesktop.DBus.Error.InvalidArgs or UnknownMethod, changing
@@ -41,14 +48,24 @@ inline constexpr std::string_view kShow = "Show";
 inline constexpr std::string_view kRefused = "org.vesperon.Vesperon1.Error.Refused";
 // Too many requests are waiting already; this one was not taken.
 inline constexpr std::string_view kBusy = "org.vesperon.Vesperon1.Error.Busy";
-// The program is ending and carries nothing out any more.
+// The program is ending and carries nothing out any more: a command
+// starts a new one, as if none ran.
 inline constexpr std::string_view kEnding = "org.vesperon.Vesperon1.Error.Ending";
+// The request's deadline had passed before it could be carried out.
+inline constexpr std::string_view kLate = "org.vesperon.Vesperon1.Error.Late";
 inline constexpr std::string_view kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 inline constexpr std::string_view kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
 
 // A command waits this long in all for the running program, started or
-// found, to carry it out.
+// found, to carry it out, connecting to the bus included.
 inline constexpr std::chrono::milliseconds kAnswerLimit{2000};
+// A request must be carried out this long before the command gives up, so
+// its answer has the time to come back: what is carried out is answered
+// in time, and what comes later is not carried out.
+inline constexpr std::chrono::milliseconds kAnswerTravel{300};
+
+// CLOCK_MONOTONIC now, in microseconds: the clock of a request's deadline.
+std::uint64_t MonotonicMicroseconds();
 // The longest string Arm takes; its values are a few characters.
 inline constexpr std::size_t kLongestArmString = 64;
 
@@ -56,9 +73,10 @@ inline constexpr std::size_t kLongestArmString = 64;
 inline constexpr std::string_view kBoxOpen = "The window's message box is open: close it, then try again";
 inline constexpr std::string_view kTooManyRequests = "Too many requests are waiting: try again";
 inline constexpr std::string_view kEndingText = "The program is ending";
+inline constexpr std::string_view kLateText = "The request came after its deadline: nothing was changed";
 
 // Text from the other end of the bus, made safe to print as one line: its
-// first line, with any other control character as "?".
+// first line, printable (PrintableText.h).
 std::string OneLine(std::string_view text);
 
 // Arm's three strings for a command from the command line; ReadArm reads

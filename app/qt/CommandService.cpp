@@ -9,7 +9,10 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -44,12 +47,29 @@ struct Refusal {
     QString text;
 };
 
-std::variant<cli::Command, Refusal> Read(const QDBusMessage& call) {
+struct Request {
+    cli::Command command;
+    std::optional<std::uint64_t> deadline; // microseconds of CLOCK_MONOTONIC
+};
+
+// The arguments' signature without the deadline at its end, and the deadline.
+QString WithoutDeadline(const QDBusMessage& call, std::optional<std::uint64_t>& deadline) {
+    QString signature = call.signature();
+    if (signature.endsWith(QLatin1Char('t'))) {
+        deadline = call.arguments().constLast().toULongLong();
+        signature.chop(1);
+    }
+    return signature;
+}
+
+std::variant<Request, Refusal> Read(const QDBusMessage& call) {
     const QString member = call.member();
-    const QString signature = call.signature();
+    std::optional<std::uint64_t> deadline;
+    const QString signature = WithoutDeadline(call, deadline);
     if (member == ToQString(bus::kArm)) {
         if (signature != QLatin1String("sss")) {
-            return Refusal{bus::kInvalidArgs, QStringLiteral("Arm takes three strings: action, trigger and moment")};
+            return Refusal{bus::kInvalidArgs,
+                           QStringLiteral("Arm takes three strings: action, trigger and moment, and a deadline")};
         }
         const QVariantList arguments = call.arguments();
         std::string strings[3];
@@ -63,7 +83,7 @@ std::variant<cli::Command, Refusal> Read(const QDBusMessage& call) {
         }
         auto read = bus::ReadArm(strings[0], strings[1], strings[2]);
         if (auto* refused = std::get_if<cli::UsageError>(&read)) return Refusal{bus::kInvalidArgs, ToQString(refused->reason)};
-        return cli::Command{std::get<cli::Arm>(std::move(read))};
+        return Request{cli::Command{std::get<cli::Arm>(std::move(read))}, deadline};
     }
     std::optional<cli::Command> command;
     if (member == ToQString(bus::kCancel)) command = cli::Cancel{};
@@ -73,12 +93,28 @@ std::variant<cli::Command, Refusal> Read(const QDBusMessage& call) {
         return Refusal{bus::kUnknownMethod,
                        QStringLiteral("No method %1 in %2").arg(member.left(64), ToQString(bus::kInterface))};
     }
-    if (!signature.isEmpty()) return Refusal{bus::kInvalidArgs, member + QStringLiteral(" takes no arguments")};
-    return *command;
+    if (!signature.isEmpty()) {
+        return Refusal{bus::kInvalidArgs, member + QStringLiteral(" takes no arguments but a deadline")};
+    }
+    return Request{*command, deadline};
 }
 
 bool BoxOpen() {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+bool Passed(const std::optional<std::uint64_t>& deadline) {
+    return deadline && bus::MonotonicMicroseconds() >= *deadline;
+}
+
+// An arming waits for a box a second at most, and never past its deadline.
+QDeadlineTimer BoxWait(const std::optional<std::uint64_t>& deadline) {
+    qint64 waitMs = CommandService::kBoxWaitMs;
+    if (deadline) {
+        const std::uint64_t now = bus::MonotonicMicroseconds();
+        waitMs = std::min<qint64>(waitMs, *deadline > now ? static_cast<qint64>((*deadline - now) / 1000U) : 0);
+    }
+    return QDeadlineTimer(waitMs);
 }
 
 } // namespace
@@ -127,7 +163,7 @@ bool CommandService::handleMessage(const QDBusMessage& message, const QDBusConne
     if (interface.isEmpty() ? message.member() == QLatin1String("Introspect") : interface != ToQString(bus::kInterface)) {
         return false;
     }
-    std::variant<cli::Command, Refusal> read = Read(message);
+    std::variant<Request, Refusal> read = Read(message);
     if (const auto* refused = std::get_if<Refusal>(&read)) {
         Refuse(message, refused->name, refused->text);
         return true;
@@ -136,14 +172,22 @@ bool CommandService::handleMessage(const QDBusMessage& message, const QDBusConne
         Refuse(message, bus::kBusy, ToQString(bus::kTooManyRequests));
         return true;
     }
-    waiting_.push_back({std::get<cli::Command>(std::move(read)), message, QDeadlineTimer(kBoxWaitMs)});
+    Request& request = std::get<Request>(read);
+    const QDeadlineTimer boxWait = BoxWait(request.deadline);
+    waiting_.push_back({std::move(request.command), request.deadline, message, boxWait});
     if (form_ != nullptr && !turn_.isActive()) turn_.start(0);
     return true;
 }
 
 void CommandService::CarryNext() {
     if (waiting_.empty() || form_ == nullptr) return;
-    if (std::holds_alternative<cli::Arm>(waiting_.front().command) && BoxOpen()) {
+    if (Passed(waiting_.front().deadline)) {
+        // The caller has given up (the program was held up: a debugger, a
+        // stopped job, swapping): doing it now would make its "could not be
+        // reached" a lie.
+        Refuse(waiting_.front().call, bus::kLate, ToQString(bus::kLateText));
+        waiting_.pop_front();
+    } else if (std::holds_alternative<cli::Arm>(waiting_.front().command) && BoxOpen()) {
         if (!waiting_.front().boxWait.hasExpired()) {
             turn_.start(kBoxLookMs);
             return;
@@ -155,7 +199,7 @@ void CommandService::CarryNext() {
         // does meanwhile, the next request finds the line as it is.
         const Waiting request = std::move(waiting_.front());
         waiting_.pop_front();
-        Answer(request, form_->Carry(request.command));
+        form_->Carry(request.command, [this, &request](const CommandAnswer& answer) { Answer(request, answer); });
     }
     if (!waiting_.empty()) turn_.start(0);
 }
@@ -186,11 +230,19 @@ void CommandService::Send(const QDBusMessage& call, const QDBusMessage& reply) {
     if (call.isReplyRequired()) bus_.send(reply);
 }
 
-int ShowHeldProgram(const QDBusConnection& bus) {
-    const QDBusMessage call = QDBusMessage::createMethodCall(ToQString(bus::kName), ToQString(bus::kPath),
-                                                             ToQString(bus::kInterface), ToQString(bus::kShow));
+std::optional<int> ShowHeldProgram(const QDBusConnection& bus) {
+    QDBusMessage call = QDBusMessage::createMethodCall(ToQString(bus::kName), ToQString(bus::kPath),
+                                                       ToQString(bus::kInterface), ToQString(bus::kShow));
+    call.setAutoStartService(false);
+    const auto carriedOutBy = std::chrono::microseconds(bus::kAnswerLimit - bus::kAnswerTravel).count();
+    call << QVariant::fromValue(static_cast<qulonglong>(bus::MonotonicMicroseconds() + static_cast<std::uint64_t>(carriedOutBy)));
     const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(bus::kAnswerLimit.count()));
     if (reply.type() == QDBusMessage::ReplyMessage) return cli::kExitDone.value;
+    const QString error = reply.errorName();
+    if (error == ToQString(bus::kEnding) || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+        return std::nullopt;
+    }
     std::fprintf(stderr, "The running program did not show its window: %s\n",
                  bus::OneLine(reply.errorMessage().toStdString()).c_str());
     return cli::kExitUnreachable.value;

@@ -10,7 +10,9 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace vesperon::qt {
 
@@ -20,7 +22,8 @@ namespace vesperon::qt {
 // Requests are read (and refused) as they arrive, then wait in a short
 // line and are carried out one a turn of the event loop, so a burst of
 // them never keeps the window from its own events, and a full line
-// refuses the rest at once. While a modal message box of the window is
+// refuses the rest at once. A request whose deadline has passed by its
+// turn is refused, never carried out. While a modal message box of the window is
 // open an arming waits for it to close, a second at most, and is refused
 // after that; a cancel, the status and showing the window are carried out
 // at once (none of them can interfere with what the box is asking). The
@@ -57,6 +60,7 @@ public:
 private:
     struct Waiting {
         cli::Command command;
+        std::optional<std::uint64_t> deadline; // CLOCK_MONOTONIC microseconds
         QDBusMessage call;
         QDeadlineTimer boxWait;
     };
@@ -74,7 +78,8 @@ private:
 };
 
 // For a start that found the name held: the program that holds it shows
-// its window. The exit code; a failure is printed.
-int ShowHeldProgram(const QDBusConnection& bus);
+// its window. The exit code (a failure is printed), or none when that
+// program is ending or has gone, and this start may take the name.
+std::optional<int> ShowHeldProgram(const QDBusConnection& bus);
 
 } // namespace vesperon::qt

@@ -5,10 +5,9 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitWait.h"
+#include "PrintableText.h"
+#include "ProgramLaunch.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -35,8 +34,10 @@ using Clock = std::chrono::steady_clock;
 // While the program started here is on its way, the bus is asked this often.
 constexpr std::chrono::milliseconds kStartLook{5};
 
+// Closed without a flush: flushing waits for a bus that never answered.
+// Every call has been sent, and answered or given up, by then.
 struct BusClose {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+    void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
 using Bus = std::unique_ptr<sd_bus, BusClose>;
 struct MessageUnref {
@@ -55,11 +56,13 @@ struct BusError {
 
 // No program owns the name (or its owner went away without answering).
 struct NoProgram {};
+// The program that owns the name is ending: for a command, there is none.
+struct ProgramEnding {};
 // There is no session bus to ask.
 struct NoBus {
     std::string reason;
 };
-using Outcome = std::variant<CommandAnswer, NoProgram, NoBus>;
+using Outcome = std::variant<CommandAnswer, NoProgram, ProgramEnding, NoBus>;
 
 // The names of CommandBus.h are views of string literals, so they end in NUL.
 const char* Text(std::string_view literal) {
@@ -89,6 +92,9 @@ CommandAnswer NoAnswerInTime() {
     return Unreachable("The running program did not answer" + WithinTheLimit());
 }
 
+// The bus opened, and bounded by the deadline until it has said hello:
+// sd-bus's own waits (for the authentication and the greeting) last about
+// 90 seconds, and a bus that accepts a connection need not ever speak.
 std::variant<Bus, NoBus> OpenSessionBus(Clock::time_point deadline) {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
         return NoBus{"There is no session bus: neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is set"};
@@ -97,11 +103,15 @@ std::variant<Bus, NoBus> OpenSessionBus(Clock::time_point deadline) {
     int r = sd_bus_open_user(&opened);
     if (r < 0) return NoBus{"Cannot reach the session bus: " + Reason(r)};
     Bus bus(opened);
-    sd_bus_set_method_call_timeout(opened, std::max<std::uint64_t>(MicrosecondsLeft(deadline), 1));
-    // The bus has said hello, so a call that fails later failed at the other end.
-    const char* unique = nullptr;
-    r = sd_bus_get_unique_name(opened, &unique);
+    while ((r = sd_bus_is_ready(opened)) == 0) {
+        const std::uint64_t left = MicrosecondsLeft(deadline);
+        if (left == 0) return NoBus{"The session bus did not answer" + WithinTheLimit()};
+        r = sd_bus_process(opened, nullptr);
+        if (r == 0) r = sd_bus_wait(opened, left);
+        if (r < 0) break;
+    }
     if (r < 0) return NoBus{"Cannot reach the session bus: " + Reason(r)};
+    sd_bus_set_method_call_timeout(opened, std::max<std::uint64_t>(MicrosecondsLeft(deadline), 1));
     return bus;
 }
 
@@ -125,22 +135,39 @@ CommandAnswer ReadReply(sd_bus_message* reply, const cli::Command& command) {
     return {cli::kExitDone, bus::OneLine(text), {}};
 }
 
-// One call of the command to whichever program owns the name.
-Outcome Call(sd_bus* bus, const cli::Command& command, Clock::time_point deadline) {
+// When the request must have been carried out: ahead of the command's own
+// limit by the answer's way back, on the clock every process shares.
+struct Deadlines {
+    Clock::time_point answer;   // the command gives up
+    std::uint64_t carriedOutBy; // CLOCK_MONOTONIC microseconds, sent along
+};
+
+bool StartsTheProgram(const cli::Command& command) {
+    return std::holds_alternative<cli::Arm>(command) || std::holds_alternative<cli::Show>(command);
+}
+
+bool IsSpawnError(const BusError& error) {
+    return error.error.name != nullptr && std::string_view(error.error.name).starts_with("org.freedesktop.DBus.Error.Spawn.");
+}
+
+// One call of the command to whichever program owns the name; with
+// `activate`, the session bus starts the program for it when none runs.
+Outcome Call(sd_bus* bus, const cli::Command& command, const Deadlines& deadlines, bool activate) {
     sd_bus_message* created = nullptr;
     int r = sd_bus_message_new_method_call(bus, &created, Text(bus::kName), Text(bus::kPath), Text(bus::kInterface),
                                            MemberOf(command));
     if (r < 0) return NoBus{"Cannot make the request: " + Reason(r)};
     const Message call(created);
-    // The bus starts nothing for the name: a program is started only here.
-    sd_bus_message_set_auto_start(created, 0);
+    sd_bus_message_set_auto_start(created, activate ? 1 : 0);
     if (const auto* arm = std::get_if<cli::Arm>(&command)) {
         const bus::ArmStrings strings = bus::StringsOf(*arm);
         r = sd_bus_message_append(created, "sss", strings.action.c_str(), strings.trigger.c_str(),
                                   strings.moment.c_str());
         if (r < 0) return NoBus{"Cannot make the request: " + Reason(r)};
     }
-    const std::uint64_t left = MicrosecondsLeft(deadline);
+    r = sd_bus_message_append(created, "t", deadlines.carriedOutBy);
+    if (r < 0) return NoBus{"Cannot make the request: " + Reason(r)};
+    const std::uint64_t left = MicrosecondsLeft(deadlines.answer);
     if (left == 0) return NoAnswerInTime();
     BusError error;
     sd_bus_message* answered = nullptr;
@@ -149,45 +176,18 @@ Outcome Call(sd_bus* bus, const cli::Command& command, Clock::time_point deadlin
     if (r >= 0) return ReadReply(answered, command);
 
     if (error.Is(SD_BUS_ERROR_NAME_HAS_NO_OWNER) || error.Is(SD_BUS_ERROR_SERVICE_UNKNOWN)) return NoProgram{};
+    if (error.Is(bus::kEnding)) return ProgramEnding{};
     // The bus says so, before the time is up, when the owner went away
     // without answering; the time being up is the program's silence.
-    if (error.Is(SD_BUS_ERROR_NO_REPLY) && Clock::now() < deadline) return NoProgram{};
+    if (error.Is(SD_BUS_ERROR_NO_REPLY) && Clock::now() < deadlines.answer) return NoProgram{};
     if (r == -ETIMEDOUT) return NoAnswerInTime();
     const std::string text = bus::OneLine(error.error.message != nullptr ? error.error.message : Reason(r));
     if (error.Is(bus::kRefused) || error.Is(bus::kInvalidArgs)) return CommandAnswer{cli::kExitRefused, {}, text};
     // The program's own reasons say it all; anything else is named.
-    if (error.Is(bus::kBusy) || error.Is(bus::kEnding)) return Unreachable(text);
+    if (error.Is(bus::kBusy) || error.Is(bus::kLate)) return Unreachable(text);
+    if (IsSpawnError(error)) return Unreachable("The session bus could not start the program: " + text);
     return Unreachable("The running program did not take the command: " +
                        bus::OneLine(error.error.name != nullptr ? error.error.name : "") + ": " + text);
-}
-
-// The program's own executable, detached from this command: a session of
-// its own, and none of this command's terminal, pipes or other open files,
-// so a caller reading the command's output is not kept waiting by the
-// program.
-int StartProgram(pid_t& child) {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    // As a launcher starts it, whatever this command's caller ignores.
-    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM}) sigaddset(&signals, signal);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes,
-                             static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
-    char name[] = "vesperon";
-    char* const arguments[] = {name, nullptr};
-    const int failed = posix_spawn(&child, "/proc/self/exe", &files, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    return failed;
 }
 
 std::string HowItEnded(int status) {
@@ -196,12 +196,13 @@ std::string HowItEnded(int status) {
     return "status " + std::to_string(status);
 }
 
-// No program runs: this command starts one and hands the command to it
-// once it owns the name. A start that loses the name to another program
-// hands over to that one and ends, and the command goes there too.
-CommandAnswer StartAndHandOver(sd_bus* bus, const cli::Command& command, Clock::time_point deadline) {
+// No program runs and the session bus cannot start one: this command
+// starts it (ProgramLaunch.h) and hands the command to it once it owns the
+// name. A start that loses the name to another program hands over to that
+// one and ends, and the command goes there too.
+CommandAnswer StartAndHandOver(sd_bus* bus, const cli::Command& command, const Deadlines& deadlines) {
     pid_t child = 0;
-    if (const int failed = StartProgram(child); failed != 0) {
+    if (const int failed = LaunchProgram(child); failed != 0) {
         return Unreachable(std::string("The program could not be started: ") + std::strerror(failed));
     }
     bool childRuns = true;
@@ -217,13 +218,31 @@ CommandAnswer StartAndHandOver(sd_bus* bus, const cli::Command& command, Clock::
                 }
             }
         }
-        const Outcome outcome = Call(bus, command, deadline);
+        const Outcome outcome = Call(bus, command, deadlines, false);
         if (const auto* answer = std::get_if<CommandAnswer>(&outcome)) return *answer;
         if (const auto* noBus = std::get_if<NoBus>(&outcome)) return Unreachable(noBus->reason);
-        if (Clock::now() + kStartLook >= deadline) {
+        if (Clock::now() + kStartLook >= deadlines.answer) {
             return Unreachable("The program did not start" + WithinTheLimit());
         }
     }
+}
+
+// The command for a program that starts when none runs: the session bus
+// starts it where it can (it has the program's service file), this command
+// where it cannot. A program that is ending still holds the name for a
+// moment; the new one comes once it has let go.
+CommandAnswer ToAStartedProgram(sd_bus* bus, const cli::Command& command, const Deadlines& deadlines,
+                                Outcome outcome) {
+    while (std::holds_alternative<ProgramEnding>(outcome)) {
+        if (Clock::now() + kStartLook >= deadlines.answer) {
+            return Unreachable("The running program was ending, and no new one started" + WithinTheLimit());
+        }
+        std::this_thread::sleep_for(kStartLook);
+        outcome = Call(bus, command, deadlines, true);
+    }
+    if (const auto* answer = std::get_if<CommandAnswer>(&outcome)) return *answer;
+    if (const auto* noBus = std::get_if<NoBus>(&outcome)) return Unreachable(noBus->reason);
+    return StartAndHandOver(bus, command, deadlines);
 }
 
 int Print(const CommandAnswer& answer) {
@@ -232,28 +251,32 @@ int Print(const CommandAnswer& answer) {
         if (answer.output.back() != '\n') std::fputc('\n', stdout);
     }
     std::fflush(stdout);
-    if (!answer.error.empty()) std::fprintf(stderr, "%s\n", answer.error.c_str());
+    if (!answer.error.empty()) std::fprintf(stderr, "%s\n", PrintableText(answer.error, LineBreaks::Keep).c_str());
     return answer.code.value;
 }
 
 } // namespace
 
 int AnswerCommand(int argc, char* argv[]) {
-    const Clock::time_point deadline = Clock::now() + bus::kAnswerLimit;
+    const Deadlines deadlines{Clock::now() + bus::kAnswerLimit,
+                              bus::MonotonicMicroseconds() +
+                                  static_cast<std::uint64_t>(
+                                      std::chrono::microseconds(bus::kAnswerLimit - bus::kAnswerTravel).count())};
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const cli::CommandLine line = cli::ParseCommandLine(arguments);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, VESPERON_VERSION)) return Print(*answer);
     if (const cli::AfterExit* wait = process::AfterExitOf(line)) return WaitThenHandOver(*wait, argv[0], AnswerCommand);
     const cli::Command command = HandedOver(line);
-    std::variant<Bus, NoBus> opened = OpenSessionBus(deadline);
+    std::variant<Bus, NoBus> opened = OpenSessionBus(deadlines.answer);
     if (const auto* noBus = std::get_if<NoBus>(&opened)) return Print(Unreachable(noBus->reason));
     sd_bus* bus = std::get<Bus>(opened).get();
-    const Outcome outcome = Call(bus, command, deadline);
+    const bool starts = StartsTheProgram(command);
+    const Outcome outcome = Call(bus, command, deadlines, starts);
     if (const auto* answer = std::get_if<CommandAnswer>(&outcome)) return Print(*answer);
     if (const auto* noBus = std::get_if<NoBus>(&outcome)) return Print(Unreachable(noBus->reason));
-    if (const std::optional<CommandAnswer> answer = AnswerWithoutProgram(command)) return Print(*answer);
-    return Print(StartAndHandOver(bus, command, deadline));
+    if (!starts) return Print(*AnswerWithoutProgram(command));
+    return Print(ToAStartedProgram(bus, command, deadlines, outcome));
 }
 
 } // namespace vesperon::qt

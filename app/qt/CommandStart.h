@@ -7,10 +7,17 @@ namespace vesperon::qt {
 // here; any other command goes to the program that runs in this desktop
 // session (over the session bus, CommandBus.h), and the answer is
 // printed: the output line on standard output, the reason for a refusal
-// on standard error. Where none runs, --status and --cancel say so, and
-// --in, --at and --show start the program (its own executable without
-// arguments, detached, its window shown as at any start) and hand the
-// command to it once it owns the name. Returns the exit code.
+// on standard error. Where none runs (or the one that runs is ending),
+// --status and --cancel say so, and --in, --at and --show have the program
+// started and hand the command to it once it owns the name: by the session
+// bus, from the program's service file, with the session's environment;
+// where the bus has no such file, by this command (ProgramLaunch.h). Its
+// window is shown as at any start.
+//
+// Every step, connecting to the bus included, ends within the command's
+// limit (CommandBus.h): exit code 3 means that nothing was changed, and the
+// program never carries out a request after the time this command gave it.
+// Returns the exit code.
 int AnswerCommand(int argc, char* argv[]);
 
 } // namespace vesperon::qt

@@ -4,7 +4,17 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
+#include <thread>
+
+namespace {
+// How often, and how far apart, a start asks again for a name held by a
+// program that is ending.
+constexpr int kClaimAttempts = 20;
+constexpr std::chrono::milliseconds kClaimRetry{100};
+} // namespace
 
 // The program itself, which the `vesperon` command loads only when it is
 // to run it (ProgramModule.h): a command handed to a running program never
@@ -19,9 +29,17 @@ extern "C" __attribute__((visibility("default"))) int vesperon_program_main(int 
     // One program per desktop session: a start that finds the name held
     // (a second start, or one that lost the race for it) shows that
     // program's window instead of making its own.
+    // A program that is ending still holds the name for a moment: this
+    // start waits for it to let go, and becomes the program then.
     vesperon::qt::CommandService commands(QDBusConnection::sessionBus());
-    if (commands.ClaimName() == vesperon::qt::CommandService::Claim::HeldByAnother) {
-        return vesperon::qt::ShowHeldProgram(QDBusConnection::sessionBus());
+    for (int attempt = 1; commands.ClaimName() == vesperon::qt::CommandService::Claim::HeldByAnother; ++attempt) {
+        const std::optional<int> shown = vesperon::qt::ShowHeldProgram(QDBusConnection::sessionBus());
+        if (shown) return *shown;
+        if (attempt == kClaimAttempts) {
+            std::fprintf(stderr, "The running program is ending and has not let go of its name\n");
+            return vesperon::cli::kExitUnreachable.value;
+        }
+        std::this_thread::sleep_for(kClaimRetry);
     }
     vesperon::qt::ConfigureApplication(application);
     program.emplace();

@@ -70,7 +70,10 @@ int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, 
     if (commands != nullptr) {
         Program& running = *program;
         commands->Serve(
-            instance, [&running](const cli::Command& command) { return running.Form().Carry(command); },
+            instance,
+            [&running](const cli::Command& command, const CommandServer::AnswerSink& answer) {
+                running.Form().Carry(command, answer);
+            },
             [&running] { return running.BoxOpen(); });
     }
     RunMessageLoop(program->Window().Handle());

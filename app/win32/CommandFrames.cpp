@@ -5,7 +5,7 @@
 namespace vesperon::win32::frames {
 namespace {
 
-constexpr std::string_view kRequestTag = "VSQ1";
+constexpr std::string_view kRequestTag = "VSQ2";
 constexpr std::string_view kAnswerTag = "VSA1";
 
 void AppendNumber(std::string& bytes, std::uint32_t value) {
@@ -58,8 +58,10 @@ std::variant<std::uint32_t, Refusal> PayloadLength(std::string_view header, std:
 
 } // namespace
 
-std::string EncodeRequest(std::span<const std::string> words) {
+std::string EncodeRequest(std::span<const std::string> words, std::uint64_t deadline) {
     std::string payload;
+    AppendNumber(payload, static_cast<std::uint32_t>(deadline & 0xFFFF'FFFFU));
+    AppendNumber(payload, static_cast<std::uint32_t>(deadline >> 32));
     for (const std::string& word : words) AppendText(payload, word);
     return Framed(kRequestTag, payload);
 }
@@ -85,15 +87,19 @@ Refusal ShortRequestRefusal(std::string_view received) {
     return Refusal{std::string(kRequestTag.starts_with(tag) ? kIncompleteRequest : kUnknownRequest)};
 }
 
-std::variant<std::vector<std::string>, Refusal> DecodeRequestPayload(std::string_view payload) {
+std::variant<Request, Refusal> DecodeRequestPayload(std::string_view payload) {
     Reader reader(payload);
-    std::vector<std::string> words;
+    const std::optional<std::uint32_t> low = reader.Number();
+    const std::optional<std::uint32_t> high = reader.Number();
+    if (!low || !high) return Refusal{std::string(kMalformedRequest)};
+    Request request;
+    request.deadline = (static_cast<std::uint64_t>(*high) << 32) | *low;
     while (!reader.AtEnd()) {
         std::optional<std::string> word = reader.Text();
-        if (!word || words.size() == kMaxWords) return Refusal{std::string(kMalformedRequest)};
-        words.push_back(std::move(*word));
+        if (!word || request.words.size() == kMaxWords) return Refusal{std::string(kMalformedRequest)};
+        request.words.push_back(std::move(*word));
     }
-    return words;
+    return request;
 }
 
 std::variant<CommandAnswer, Refusal> DecodeAnswerPayload(std::string_view payload) {

@@ -16,7 +16,9 @@
 // nothing the sender decided. Every count is checked against what arrived
 // and against a hard cap before anything is read into memory.
 //
-//   request: "VSQ1", u32 payload length (at most kMaxRequestPayload), then
+//   request: "VSQ2", u32 payload length (at most kMaxRequestPayload), then
+//            u64 deadline (the sender's monotonic clock in microseconds,
+//            ChannelPlace.h: by then it must have been carried out), then
 //            each word as u32 length and its UTF-8 bytes
 //   answer:  "VSA1", u32 payload length (at most kMaxAnswerPayload), then
 //            i32 exit code, u32 length and the output line, u32 length and
@@ -41,7 +43,14 @@ inline constexpr std::string_view kMalformedRequest = "Refused a malformed reque
 inline constexpr std::string_view kIncompleteRequest = "Refused an incomplete request";
 inline constexpr std::string_view kMalformedAnswer = "The running program gave an answer that could not be read";
 
-std::string EncodeRequest(std::span<const std::string> words);
+// A request as the running program reads it.
+struct Request {
+    std::uint64_t deadline = 0;
+    std::vector<std::string> words;
+    friend bool operator==(const Request&, const Request&) = default;
+};
+
+std::string EncodeRequest(std::span<const std::string> words, std::uint64_t deadline);
 std::string EncodeAnswer(const CommandAnswer& answer);
 
 // The payload's length from a header, once the header's kind and the cap
@@ -52,8 +61,8 @@ std::variant<std::uint32_t, Refusal> AnswerPayloadLength(std::string_view header
 // Why a request that stopped before its header's end was refused.
 Refusal ShortRequestRefusal(std::string_view received);
 
-// The words of a request's payload, or why it was refused.
-std::variant<std::vector<std::string>, Refusal> DecodeRequestPayload(std::string_view payload);
+// The deadline and the words of a request's payload, or why it was refused.
+std::variant<Request, Refusal> DecodeRequestPayload(std::string_view payload);
 std::variant<CommandAnswer, Refusal> DecodeAnswerPayload(std::string_view payload);
 
 } // namespace vesperon::win32::frames

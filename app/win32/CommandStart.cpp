@@ -8,6 +8,7 @@
 #include "CommandChannel.h"
 #include "ConsoleOutput.h"
 #include "ExitWait.h"
+#include "ProcessStart.h"
 #include "VisibleDesktop.h"
 #include "Win32Text.h"
 
@@ -25,7 +26,9 @@ using namespace std::chrono_literals;
 // first start in a session takes seconds); its channel is there at once.
 constexpr std::chrono::milliseconds kStartTimeout = 20s;
 constexpr std::chrono::milliseconds kStartingAnswerTimeout = 15s;
-constexpr int kClaimAttempts = 3;
+// A program that is ending lets go of the channel soon: a start waits
+// that long for it, at most.
+constexpr int kClaimAttempts = 10;
 constexpr DWORD kClaimRetryMs = 200;
 
 const std::string kShowWord = "--show";
@@ -52,38 +55,38 @@ std::wstring OwnPath() {
     }
 }
 
-// Starts this exe with no arguments, as the program, and hands it the
-// command once its channel is there. Its standard handles are not handed
-// down: it outlives this start, and must not hold a caller's pipe open.
-CommandAnswer StartAndForward(const std::wstring& name, std::span<const std::string> words, bool show) {
+bool NoProgramNow(Forwarded::Outcome outcome) {
+    return outcome == Forwarded::Outcome::NoProgram || outcome == Forwarded::Outcome::Ending;
+}
+
+// Starts this exe with no arguments, as the program (ProcessStart.h), and
+// hands it the command once its channel is there. A program that was
+// ending goes meanwhile, and the new one takes its place.
+CommandAnswer StartAndForward(const std::wstring& key, std::span<const std::string> words, bool show) {
     const std::wstring path = OwnPath();
     if (path.empty()) return Unreachable("Cannot start Vesperon: " + SystemMessageText(GetLastError()));
-    std::wstring commandLine = L"\"" + path + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                        &startup, &started)) {
-        return Unreachable("Cannot start Vesperon: " + SystemMessageText(GetLastError()));
+    SystemProcessStarter starter;
+    HANDLE process = nullptr;
+    if (const DWORD failed = StartProgramProcess(starter, path, process); failed != ERROR_SUCCESS) {
+        return Unreachable("Cannot start Vesperon: " + SystemMessageText(failed));
     }
-    CloseHandle(started.hThread);
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     Forwarded forwarded;
     for (;;) {
-        forwarded = Forward(name, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
-        if (forwarded.outcome != Forwarded::Outcome::NoProgram) break;
+        forwarded = Forward(key, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
+        if (!NoProgramNow(forwarded.outcome)) break;
         // Its end, or another start's program, is as good as its channel:
         // one more look, then the verdict.
-        const bool ended = WaitForSingleObject(started.hProcess, 50) == WAIT_OBJECT_0;
+        const bool ended = WaitForSingleObject(process, 50) == WAIT_OBJECT_0;
         if (ended || std::chrono::steady_clock::now() > deadline) {
-            forwarded = Forward(name, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
-            if (forwarded.outcome == Forwarded::Outcome::NoProgram) {
+            forwarded = Forward(key, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
+            if (NoProgramNow(forwarded.outcome)) {
                 forwarded.answer = Unreachable(ended ? "Vesperon ended as it started" : "Vesperon did not start in time");
             }
             break;
         }
     }
-    CloseHandle(started.hProcess);
+    CloseHandle(process);
     return forwarded.answer;
 }
 
@@ -109,7 +112,7 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
             return RunStart(instance, armed, version, shell, power);
         });
     }
-    const std::wstring name = ChannelName();
+    const std::wstring key = ChannelKey();
 
     if (std::holds_alternative<cli::NoCommand>(line)) {
         // The program, unless one runs: that one comes forward. A program
@@ -118,25 +121,25 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
         Forwarded forwarded;
         for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
             if (attempt > 0) Sleep(kClaimRetryMs);
-            if (std::unique_ptr<CommandServer> server = CommandServer::Claim(name, std::string(version))) {
+            if (std::unique_ptr<CommandServer> server = CommandServer::Claim(key, std::string(version))) {
                 return RunApplication(instance, shell, power, server.get());
             }
-            forwarded = Forward(name, std::span(&kShowWord, 1), {.letItComeForward = true});
+            forwarded = Forward(key, std::span(&kShowWord, 1), {.letItComeForward = true});
             if (forwarded.outcome == Forwarded::Outcome::Answered && forwarded.answer.code != cli::kExitUnreachable) {
                 return Finish(forwarded.answer);
             }
         }
-        return Finish(forwarded.outcome == Forwarded::Outcome::NoProgram
+        return Finish(NoProgramNow(forwarded.outcome)
                           ? Unreachable("Cannot reach or become the running Vesperon")
                           : forwarded.answer);
     }
 
     const cli::Command command = HandedOver(line);
     const bool show = std::holds_alternative<cli::Show>(command);
-    const Forwarded forwarded = Forward(name, arguments, {.letItComeForward = show});
-    if (forwarded.outcome != Forwarded::Outcome::NoProgram) return Finish(forwarded.answer);
+    const Forwarded forwarded = Forward(key, arguments, {.letItComeForward = show});
+    if (!NoProgramNow(forwarded.outcome)) return Finish(forwarded.answer);
     if (const std::optional<CommandAnswer> answer = AnswerWithoutProgram(command)) return Finish(*answer);
-    return Finish(StartAndForward(name, arguments, show));
+    return Finish(StartAndForward(key, arguments, show));
 }
 
 } // namespace vesperon::win32

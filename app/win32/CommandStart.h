@@ -20,10 +20,11 @@ std::vector<std::string> ProgramArguments();
 // The help, the version and a usage error are answered at once. Otherwise
 // the program of this user and session, if one runs, is handed the
 // command, and its answer is printed; with no arguments it only comes
-// forward. When none runs, a start with no arguments becomes the program;
-// "--in", "--at" and "--show" start it (this same exe, with no arguments)
-// and hand it the command once it is up, and end while it goes on;
-// "--status" and "--cancel" start none.
+// forward. When none runs (or the one that runs is ending), a start with
+// no arguments becomes the program; "--in", "--at" and "--show" start it
+// (this same exe, with no arguments, as ProcessStart.h says) and hand it
+// the command once it is up, and end while it goes on; "--status" and
+// "--cancel" start none. Exit code 3 means that nothing was changed.
 int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::string_view version,
              IShellNotify& shell, ISystemExit& power);
 

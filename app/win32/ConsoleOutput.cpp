@@ -1,5 +1,6 @@
 #include "ConsoleOutput.h"
 
+#include "Texts.h"
 #include "Win32Text.h"
 
 #include <windows.h>
@@ -40,18 +41,42 @@ void WriteLine(HANDLE handle, std::string_view line) {
 
 } // namespace
 
-void PrintAnswer(const CommandAnswer& answer) {
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    HANDLE console = nullptr;
-    const bool wanted = (!answer.output.empty() && !Usable(output)) || (!answer.error.empty() && !Usable(error));
+HANDLE SystemAnswerOutlets::StandardHandle(DWORD which) {
+    return GetStdHandle(which);
+}
+
+bool SystemAnswerOutlets::AttachParentConsole() {
     // A process that has a console already (a console was given to it) is
     // refused the attach, and writes to that one.
-    if (wanted && (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED)) {
+    return AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+void SystemAnswerOutlets::ShowBox(std::wstring_view text, UINT style) {
+    const std::wstring shown(text);
+    MessageBoxW(nullptr, shown.c_str(), Widen(kProgramName).c_str(), style | MB_OK | MB_SETFOREGROUND);
+}
+
+void PrintAnswer(const CommandAnswer& answer) {
+    SystemAnswerOutlets outlets;
+    PrintAnswer(answer, outlets);
+}
+
+void PrintAnswer(const CommandAnswer& answer, IAnswerOutlets& outlets) {
+    HANDLE output = outlets.StandardHandle(STD_OUTPUT_HANDLE);
+    HANDLE error = outlets.StandardHandle(STD_ERROR_HANDLE);
+    HANDLE console = nullptr;
+    const bool wanted = (!answer.output.empty() && !Usable(output)) || (!answer.error.empty() && !Usable(error));
+    if (wanted && outlets.AttachParentConsole()) {
         console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
         if (!Usable(output)) output = console;
         if (!Usable(error)) error = console;
+    }
+    const bool nowhere = !Usable(output) && !Usable(error);
+    if (nowhere && (answer.code == cli::kExitRefused || answer.code == cli::kExitUnreachable)) {
+        const std::string& text = answer.error.empty() ? answer.output : answer.error;
+        outlets.ShowBox(Widen(text), answer.code == cli::kExitRefused ? MB_ICONWARNING : MB_ICONERROR);
+        return;
     }
     WriteLine(output, answer.output);
     WriteLine(error, answer.error);

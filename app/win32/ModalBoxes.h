@@ -6,7 +6,7 @@ namespace vesperon::win32 {
 
 // The form's message boxes, passed on to the real ones and counted while
 // open. A box runs its own message loop with its handler still running
-// beneath it, so nothing from outside (a command handed over by another
+// beneath it, so no arming from outside (a command handed over by another
 // start) may act on the window until it has closed.
 class ModalBoxes final : public IMessageDialog, public IErrorReport {
 public:

@@ -205,6 +205,42 @@ TEST_F(Commanded, CancelDisarmsAsTheCountdownsCancelDoes) {
     EXPECT_TRUE(fx.host.shown) << "the program goes on";
 }
 
+// A caller waits for the answer, not for the window: what a command leaves
+// for the windows (the countdown's shown or hidden, the main one brought
+// forward) is done after the answer, and the timers' own work is not held.
+TEST_F(Commanded, AnswersBeforeTheWindowWorkItLeaves) {
+    std::vector<std::string> events;
+    form().CountdownWindow.SetChangedObserver(
+        [&] { events.push_back(form().CountdownWindow.Visible() ? "countdown shown" : "countdown hidden"); });
+    fx.host.Hide();
+    struct Case {
+        std::initializer_list<std::string_view> words;
+        std::int64_t thenMs; // virtual time that passes afterwards
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {{"--in", "0:0:50"}, 0, {"answer 0", "countdown shown"}},
+        {{"--show"}, 0, {"answer 0", "main window shown"}},
+        {{"--status"}, 0, {"answer 0"}},
+        {{"--cancel"}, 0, {"answer 0", "countdown hidden"}},
+        {{"--in", "0:0:0"}, 0, {"answer 2"}},
+        // Armed outside the last minute: the countdown comes with its tick.
+        {{"--in", "0:1:10"}, 11 * kSecond, {"answer 0", "countdown shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(*c.words.begin()));
+        events.clear();
+        const bool shownBefore = fx.host.shown;
+        form().Carry(CommandOf(c.words), [&](const CommandAnswer& answer) {
+            events.push_back("answer " + std::to_string(answer.code.value));
+            EXPECT_EQ(fx.host.shown, shownBefore) << "the main window came before the answer";
+        });
+        if (fx.host.shown != shownBefore) events.push_back("main window shown");
+        fx.time.Advance(c.thenMs);
+        EXPECT_EQ(events, c.events);
+    }
+}
+
 TEST_F(Commanded, ShowBringsTheHiddenWindowBack) {
     fx.host.Hide();
     EXPECT_EQ(Run({"--show"}), CommandAnswer{});

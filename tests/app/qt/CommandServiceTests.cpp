@@ -11,8 +11,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace vesperon;
@@ -212,10 +216,16 @@ private Q_SLOTS:
         QTest::newRow("an empty moment") << kInterface << "Arm" << ArmArguments("shutdown", "in", "") << invalid
                                          << shape;
         QTest::newRow("Status with an argument") << kInterface << "Status" << QVariantList{"x"} << invalid
-                                                 << "Status takes no arguments";
+                                                 << "Status takes no arguments but a deadline";
         QTest::newRow("Cancel with an argument") << kInterface << "Cancel" << QVariantList{true} << invalid
-                                                 << "Cancel takes no arguments";
+                                                 << "Cancel takes no arguments but a deadline";
         QTest::newRow("Show with an argument") << kInterface << "Show" << QVariantList{0} << invalid << QString();
+        QTest::newRow("a deadline of another type") << kInterface << "Status" << QVariantList{-5} << invalid
+                                                    << "Status takes no arguments but a deadline";
+        QTest::newRow("a deadline before the moment")
+            << kInterface << "Arm"
+            << QVariantList{QStringLiteral("shutdown"), qulonglong{1}, QStringLiteral("in"), QStringLiteral("0:0:30")}
+            << invalid << QString();
         QTest::newRow("an unknown method") << kInterface << "PowerOff" << QVariantList{} << Q(qt::bus::kUnknownMethod)
                                            << QString();
         QTest::newRow("another interface") << "org.vesperon.Vesperon2"
@@ -285,6 +295,88 @@ private Q_SLOTS:
         // Once the window has closed, nothing more is carried out.
         Form().Close();
         ExpectError(Ask(CallOf(QStringLiteral("Status"))), qt::bus::kEnding);
+    }
+
+    // A request carries the time by which its caller must have its answer:
+    // one that a held-up program (a debugger, a stopped job, swapping)
+    // comes to only later is refused and never carried out, so the caller's
+    // "could not be reached" stays true; one in time is carried out.
+    void aRequestPastItsDeadlineIsNeverCarriedOut_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<int>("heldUpMs");  // the program does nothing this long
+        QTest::addColumn<int>("deadlineMs"); // from the request's sending
+        QTest::addColumn<QString>("status"); // afterwards
+        const QVariantList arming = ArmArguments("shutdown", "in", QStringLiteral("0:25:0"));
+        QTest::newRow("an arming in time") << "Arm" << arming << 0 << 1'000 << "Countdown Active";
+        QTest::newRow("an arming late") << "Arm" << arming << 400 << 200 << "Not Active";
+        QTest::newRow("a cancel in time") << "Cancel" << QVariantList{} << 0 << 1'000 << "Not Active";
+        QTest::newRow("a cancel late") << "Cancel" << QVariantList{} << 400 << 200 << "Countdown Active";
+        QTest::newRow("a deadline already passed") << "Cancel" << QVariantList{} << 0 << -1 << "Countdown Active";
+    }
+    void aRequestPastItsDeadlineIsNeverCarriedOut() {
+        QFETCH(QString, member);
+        QFETCH(QVariantList, arguments);
+        QFETCH(int, heldUpMs);
+        QFETCH(int, deadlineMs);
+        QFETCH(QString, status);
+        // Armed for ten minutes, except for the arming rows.
+        if (member != QLatin1String("Arm")) {
+            QCOMPARE(Ask(CallOf(QStringLiteral("Arm"), ArmArguments("restart", "in", QStringLiteral("0:10:0")))).type(),
+                     QDBusMessage::ReplyMessage);
+        }
+        const auto before = WhatTheWindowShows(Form());
+        const auto deadline = static_cast<qint64>(qt::bus::MonotonicMicroseconds()) + deadlineMs * 1'000LL;
+        QVariantList withDeadline = arguments;
+        withDeadline.push_back(QVariant::fromValue(static_cast<qulonglong>(deadline)));
+        QDBusPendingCall call = Send(CallOf(member, withDeadline));
+        QThread::msleep(static_cast<unsigned long>(heldUpMs)); // the event loop is held up with it
+        const QDBusMessage reply = Wait(call);
+        QCOMPARE(Q(Form().Label20.Caption()), status);
+        if (heldUpMs > 0 || deadlineMs < 0) {
+            ExpectError(reply, qt::bus::kLate, Q(qt::bus::kLateText));
+            QCOMPARE(WhatTheWindowShows(Form()), before);
+        } else {
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        }
+        ExpectNothingShown();
+    }
+
+    // Window work that is slow (a window shown or hidden, on a display
+    // that makes it wait) comes after the answer: a caller waiting with the
+    // command's limit has its answer at once.
+    void aSlowWindowDoesNotHoldBackTheAnswer() {
+        QCOMPARE(Ask(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", QStringLiteral("0:0:50")))).type(),
+                 QDBusMessage::ReplyMessage);
+        QVERIFY(Form().CountdownWindow.Visible());
+        constexpr int kLimitMs = static_cast<int>(qt::bus::kAnswerLimit.count());
+        bool hidden = false;
+        Form().CountdownWindow.SetChangedObserver([&] {
+            QThread::msleep(kLimitMs + 500);
+            hidden = true;
+        });
+        std::atomic<qint64> tookMs{-1};
+        QDBusMessage reply;
+        const auto deadline = static_cast<qulonglong>(qt::bus::MonotonicMicroseconds() + 1'700'000U);
+        // A caller of its own, on a thread of its own: the program's event
+        // loop is busy with the window meanwhile.
+        std::thread caller([&] {
+            QDBusConnection other =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("slow-window"));
+            QElapsedTimer clock;
+            clock.start();
+            reply = other.call(CallOf(QStringLiteral("Cancel"), {QVariant::fromValue(deadline)}), QDBus::Block, kLimitMs);
+            tookMs = clock.elapsed();
+        });
+        const bool answered = QTest::qWaitFor([&] { return tookMs >= 0; }, 10'000);
+        caller.join();
+        QDBusConnection::disconnectFromBus(QStringLiteral("slow-window"));
+        QVERIFY(answered);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(reply.arguments(), (QVariantList{QStringLiteral("Cancelled: Not Active")}));
+        QVERIFY2(tookMs < kLimitMs / 2, qPrintable(QStringLiteral("answered in %1 ms").arg(tookMs.load())));
+        QVERIFY(hidden);
+        QCOMPARE(Form().Label20.Caption(), std::string("Not Active"));
     }
 
     // While a message box is open an arming waits for it, for a second at

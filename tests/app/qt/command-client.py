@@ -10,9 +10,11 @@ starts the program (and sees it fail with no display) must not reach the
 real system bus."""
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import dbus
@@ -30,7 +32,7 @@ def raising(name, text):
 
 
 # What the fake program does: method -> (in signature, out signature, code).
-STATUS_ARMED = {"Status": ("", "bs", f"ret = (True, {ARMED!r})")}
+STATUS_ARMED = {"Status": ("t", "bs", f"ret = (True, {ARMED!r})")}
 
 # name, environment ("no bus", "no address", "nowhere", "no program", "program"
 # and "program, offscreen"),
@@ -53,32 +55,50 @@ ROWS = [
     ("an arming starts the program", "no program", {}, ["--in", "0:10:0"], 3, "",
      "The program ended as it started (...", []),
     ("status, armed", "program", STATUS_ARMED, ["--status"], 0, ARMED + "\n", "", [("Status", [])]),
-    ("status, not armed", "program", {"Status": ("", "bs", "ret = (False, 'Not Active')")}, ["--status"], 1,
+    ("status, not armed", "program", {"Status": ("t", "bs", "ret = (False, 'Not Active')")}, ["--status"], 1,
      "Not Active\n", "", [("Status", [])]),
-    ("an arming in units", "program", {"Arm": ("sss", "s", f"ret = {ARMED!r}")}, ["--restart", "--in", "90s"], 0,
+    ("an arming in units", "program", {"Arm": ("ssst", "s", f"ret = {ARMED!r}")}, ["--restart", "--in", "90s"], 0,
      ARMED + "\n", "", [("Arm", ["restart", "in", "0:0:90"])]),
-    ("an arming at a date", "program", {"Arm": ("sss", "s", f"ret = {ARMED!r}")}, ["--at", "2026-12-24", "23:00"],
+    ("an arming at a date", "program", {"Arm": ("ssst", "s", f"ret = {ARMED!r}")}, ["--at", "2026-12-24", "23:00"],
      0, ARMED + "\n", "", [("Arm", ["shutdown", "at", "2026-12-24 23:00:00"])]),
     ("the window refuses", "program",
-     {"Arm": ("sss", "s", raising(REFUSED, "The delay must be at least one second."))}, ["--in", "0:0:0"], 2, "",
+     {"Arm": ("ssst", "s", raising(REFUSED, "The delay must be at least one second."))}, ["--in", "0:0:0"], 2, "",
      "The delay must be at least one second.\n", [("Arm", ["shutdown", "in", "0:0:0"])]),
-    ("cancel", "program", {"Cancel": ("", "s", "ret = 'Cancelled: Not Active'")}, ["--cancel"], 0,
+    ("cancel", "program", {"Cancel": ("t", "s", "ret = 'Cancelled: Not Active'")}, ["--cancel"], 0,
      "Cancelled: Not Active\n", "", [("Cancel", [])]),
     # The program itself, on Qt's offscreen platform: it finds the name held.
-    ("a second start shows the window", "program, offscreen", {"Show": ("", "", "")}, [], 0, "", "",
+    ("a second start shows the window", "program, offscreen", {"Show": ("t", "", "")}, [], 0, "", "",
      [("Show", [])]),
     ("too many requests", "program",
-     {"Status": ("", "bs", raising(INTERFACE + ".Error.Busy", "Too many requests are waiting: try again"))},
+     {"Status": ("t", "bs", raising(INTERFACE + ".Error.Busy", "Too many requests are waiting: try again"))},
      ["--status"], 3, "", "Too many requests are waiting: try again\n",
      [("Status", [])]),
     ("a program without the method", "program", {}, ["--show"], 3, "",
      "The running program did not take the command: org.freedesktop.DBus.Error.UnknownMethod: ...", []),
-    ("an answer of the wrong type", "program", {"Status": ("", "i", "ret = 1")}, ["--status"], 3, "",
+    ("an answer of the wrong type", "program", {"Status": ("t", "i", "ret = 1")}, ["--status"], 3, "",
      "The running program gave an answer this command cannot read\n", [("Status", [])]),
-    ("an answer with control characters", "program", {"Status": ("", "bs", "ret = (True, 'Shutdown\\x1b[2J at\\nmore')")},
-     ["--status"], 0, "Shutdown?[2J at\n", "", [("Status", [])]),
+    ("an answer with control characters", "program",
+     {"Status": ("t", "bs", "ret = (True, 'Shutdown\\x1b[2J\\u009b2J at\\u202egnp.exe\\nmore')")},
+     ["--status"], 0, "Shutdown?[2J?2J at?gnp.exe\n", "", [("Status", [])]),
+    ("a refusal with control characters", "program",
+     {"Arm": ("ssst", "s", raising(REFUSED, "No\u0085\u2066 way\x07"))}, ["--in", "1m"], 2, "", "No?? way?\n",
+     [("Arm", ["shutdown", "in", "0:1:0"])]),
+    # A program that is ending is no program: it has nothing armed, and an
+    # arming waits for a new one (here none comes: the fake keeps the name).
+    ("status, the program ending", "program",
+     {"Status": ("t", "bs", raising(INTERFACE + ".Error.Ending", "The program is ending"))}, ["--status"], 1,
+     "Not Active\n", "", [("Status", [])]),
+    ("an arming, the program ending", "program",
+     {"Arm": ("ssst", "s", raising(INTERFACE + ".Error.Ending", "The program is ending"))}, ["--in", "1m"], 3, "",
+     "The running program was ending, and no new one started within 2 seconds\n", None),
+    # Buses that take the connection and never speak: the command's own
+    # limit, not the bus library's 90 seconds.
+    ("a bus that says nothing", "silent", {}, ["--status"], 3, "", "The session bus did not answer within 2 seconds\n",
+     []),
+    ("a bus that never greets", "silent after authentication", {}, ["--status"], 3, "",
+     "The session bus did not answer within 2 seconds\n", []),
     # Last: the fake program stays busy a little past the command's limit.
-    ("silence", "program", {"Cancel": ("", "s", "time.sleep(2.5)\nret = 'late'")}, ["--cancel"], 3, "",
+    ("silence", "program", {"Cancel": ("t", "s", "time.sleep(2.5)\nret = 'late'")}, ["--cancel"], 3, "",
      "The running program did not answer within 2 seconds\n", [("Cancel", [])]),
 ]
 
@@ -102,12 +122,60 @@ class FakeProgram:
         for method, (in_signature, out_signature, code) in methods.items():
             self.mock.AddMethod(INTERFACE, method, in_signature, out_signature, "import time\n" + code)
 
-    def requests(self):
-        return [(str(method), [str(a) for a in args]) for _, method, args in self.mock.GetCalls()]
+    def requests(self, sent):
+        """The requests, without the deadline each carries; it must lie
+        within the command's limit of its start, less the answer's way back."""
+        calls = []
+        for _, method, args in self.mock.GetCalls():
+            deadline = int(args[-1]) / 1e6 if args else 0
+            if not sent + 1.5 < deadline <= time.monotonic() + 1.7:
+                calls.append(("a deadline out of place", [deadline - sent]))
+            calls.append((str(method), [str(a) for a in args[:-1]]))
+        return calls
 
     def stop(self):
         self.process.terminate()
         self.process.wait(10)
+
+
+class SilentBus:
+    """A socket that takes connections and never says a thing, or answers
+    the authentication and never the greeting."""
+    path = ""
+
+    def __init__(self, folder, greets):
+        SilentBus.path = os.path.join(folder, "silent-bus")
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(SilentBus.path)
+        self.server.listen(4)
+        self.greets = greets
+        self.connections = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            self.connections.append(connection)
+            threading.Thread(target=self.talk, args=(connection,), daemon=True).start()
+
+    def talk(self, connection):
+        try:
+            while data := connection.recv(4096):
+                if self.greets and b"AUTH" in data:
+                    connection.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+                if self.greets and b"NEGOTIATE_UNIX_FD" in data:
+                    connection.sendall(b"AGREE_UNIX_FD\r\n")
+        except OSError:
+            pass
+
+    def stop(self):
+        self.server.close()
+        for connection in self.connections:
+            connection.close()
+        os.unlink(SilentBus.path)
 
 
 def environment(kind, runtime):
@@ -117,6 +185,8 @@ def environment(kind, runtime):
         env.pop("XDG_RUNTIME_DIR", None)
     if kind == "nowhere":
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/vesperon-test-bus"
+    if kind.startswith("silent"):
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + SilentBus.path
     if kind.endswith("offscreen"):
         env["QT_QPA_PLATFORM"] = "offscreen"
         env["XDG_RUNTIME_DIR"] = runtime
@@ -137,10 +207,13 @@ def main():
                 program = None
             if program:
                 program.play(methods)
+            silent = SilentBus(runtime, kind.endswith("authentication")) if kind.startswith("silent") else None
             started = time.monotonic()
             run = subprocess.run([binary] + arguments, env=environment(kind, runtime), capture_output=True, text=True,
                                  timeout=10)
             took = time.monotonic() - started
+            if silent:
+                silent.stop()
             out = out.format(version=version)
             got_out = run.stdout if out != "Usage:\n" else run.stdout[:len(out)]
             problems = []
@@ -155,8 +228,14 @@ def main():
                     problems.append(f"stderr {run.stderr!r} does not start {err[:-3]!r}")
             elif run.stderr != err:
                 problems.append(f"stderr {run.stderr!r}, not {err!r}")
-            if program and program.requests() != requests:
-                problems.append(f"the program received {program.requests()}, not {requests}")
+            received = program.requests(started) if program else []
+            if requests is None:
+                # Asked again and again until the time was up: never a
+                # request out of its time.
+                if not received or any(method != received[0][0] for method, _ in received):
+                    problems.append(f"the program received {received}")
+            elif program and received != requests:
+                problems.append(f"the program received {received}, not {requests}")
             if took > 2.5:
                 problems.append(f"took {took:.2f} s")
             print(f"command-client [{name}]: {'ok' if not problems else 'FAIL'} ({took * 1000:.0f} ms)")

@@ -13,12 +13,19 @@ Rows:
   no-program  none runs: --status and --cancel start none; two `--in 0:10:0`
               at once start exactly one, armed, shown, and both return within
               the command's limit with the program left running on its own
+  started     the program a command starts, read from /proc: named vesperon,
+              shown, and with none of the caller's folder, umask, CPU
+              affinity or own variables (QT_QPA_PLATFORM, TZ); started by
+              the command where the session bus has no service file for it,
+              by the bus (its child, with its environment) where it has
 Runs on the desktop of desktop-session.sh (the mock logind on the private
 system bus)."""
 import os
 import re
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 import dbus
@@ -173,6 +180,26 @@ def running_row(command):
         if read_window(app)[0] != "Status: Not Active":
             raise Failure(f"--cancel left {read_window(app)[0]!r}")
 
+        # A program held up (a debugger, a stopped job) past the command's
+        # limit: the command says it could not be reached, and the program,
+        # going on later, does not carry the request out then.
+        for arguments, before, after in [(["--in", "0:25:0"], None, (1, "Not Active\n")),
+                                         (["--cancel"], ["--in", "0:25:0"], (0, status_line("Shutdown", "0:2[45]:\\d+")))]:
+            if before:
+                command.run(*before)
+            os.kill(program.pid, signal.SIGSTOP)
+            try:
+                started = time.monotonic()
+                code, _, err = command.run(*arguments)
+                took = time.monotonic() - started
+            finally:
+                os.kill(program.pid, signal.SIGCONT)
+            if code != 3 or took > LIMIT:
+                raise Failure(f"vesperon {' '.join(arguments)} to a stopped program: exit {code} in {took:.2f} s, {err!r}")
+            pause(1)
+            command.expect(["--status"], *after)
+        command.run("--cancel")
+
         # Into the tray with a click on its icon; a start without
         # arguments brings it back, and ends.
         window = main_window_id()
@@ -240,9 +267,123 @@ def no_program_row(command):
         wait_until(lambda: not command.programs(), 10, "the program did not end")
 
 
+def process_context(pid):
+    """What the process table says of a program: its name, folder, umask,
+    CPUs and environment."""
+    with open(f"/proc/{pid}/comm") as comm:
+        name = comm.read().strip()
+    with open(f"/proc/{pid}/status") as status:
+        fields = dict(line.rstrip("\n").split(":\t", 1) for line in status if ":\t" in line)
+    with open(f"/proc/{pid}/environ", "rb") as environ:
+        variables = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)
+    return {"name": name, "folder": os.readlink(f"/proc/{pid}/cwd"), "umask": fields["Umask"],
+            "cpus": fields["Cpus_allowed_list"],
+            "variables": {k.decode(): v.decode(errors="replace") for k, v in variables.items()}}
+
+
+def ended(pid):
+    """Gone, or ended and waiting for a parent that is not this test."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+# What a caller of its own may have, which must not decide for the program.
+CALLERS_OWN = {"QT_QPA_PLATFORM": "offscreen", "TZ": "Pacific/Kiritimati", "VESPERON_CALLERS_OWN": "1",
+               "LD_LIBRARY_PATH": "/nonexistent"}
+
+
+def callers_context():
+    os.umask(0o077)
+    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+
+
+def expect_the_desktops(command, pid, started_from, expected_variables):
+    context = process_context(pid)
+    print(f"command-line: the program started: {dict(context, variables=sorted(context['variables']))}")
+    every_cpu = subprocess.run(["taskset", "-cp", str(os.getpid())], capture_output=True, text=True).stdout
+    problems = []
+    if context["name"] != "vesperon":
+        problems.append(f"named {context['name']!r}")
+    if context["folder"] == started_from:
+        problems.append(f"in the caller's folder {started_from}")
+    if context["umask"] == "0077":
+        problems.append("with the caller's umask")
+    if not every_cpu.rstrip().endswith(context["cpus"]):
+        problems.append(f"on CPUs {context['cpus']}, not all ({every_cpu.strip()})")
+    for name in CALLERS_OWN:
+        if name in context["variables"]:
+            problems.append(f"with the caller's {name}")
+    for name, value in expected_variables.items():
+        if context["variables"].get(name) != value:
+            problems.append(f"{name} is {context['variables'].get(name)!r}, not {value!r}")
+    if problems:
+        raise Failure("the program a command started: " + "; ".join(problems))
+    if not mapped(main_window_id()):
+        raise Failure("the window of the program started is not shown")
+    return context
+
+
+def started_row(command):
+    """The program a command starts belongs to the desktop, not to the
+    caller: started by the session bus from its service file where the bus
+    has one, else by the command, in a clean context; named vesperon."""
+    folder = os.path.realpath(tempfile.mkdtemp())
+    services = os.environ["VESPERON_SERVICE_FOLDER"]
+    system_bus = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]  # the mock's: the program must see it
+    kept = {"DISPLAY": os.environ["DISPLAY"], "DBUS_SYSTEM_BUS_ADDRESS": system_bus}
+
+    # This session's bus has no service file for the program: the command
+    # starts it.
+    callers = dict(os.environ, **CALLERS_OWN)
+    run = subprocess.run([command.binary, "--in", "0:10:0"], cwd=folder, env=callers, preexec_fn=callers_context,
+                         capture_output=True, text=True, timeout=10)
+    if run.returncode != 0:
+        raise Failure(f"vesperon --in 0:10:0 without a service file: exit {run.returncode}, {run.stderr!r}")
+    try:
+        context = expect_the_desktops(command, owner(), folder, kept)
+        if "DBUS_STARTER_BUS_TYPE" in context["variables"]:
+            raise Failure("a bus without the service file started the program")
+        if context["folder"] != "/":
+            raise Failure(f"the program started by the command is in {context['folder']}, not /")
+    finally:
+        for pid in command.programs():
+            os.kill(pid, 15)
+        wait_until(lambda: not command.programs(), 10, "the program did not end")
+
+    # A session bus that has the program's service file starts it itself,
+    # with the environment the desktop gave the bus.
+    bus_environment = {k: v for k, v in os.environ.items() if k not in CALLERS_OWN}
+    bus_environment["XDG_DATA_DIRS"] = services + ":/usr/share"
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=bus_environment,
+                              stdout=subprocess.PIPE, text=True, cwd="/tmp")
+    address = daemon.stdout.readline().strip()
+    try:
+        callers["DBUS_SESSION_BUS_ADDRESS"] = address
+        run = subprocess.run([command.binary, "--in", "0:10:0"], cwd=folder, env=callers, preexec_fn=callers_context,
+                             capture_output=True, text=True, timeout=10)
+        if run.returncode != 0 or not status_line("Shutdown", "0:(10:0|9:59)").match(run.stdout):
+            raise Failure(f"vesperon --in 0:10:0 with a service file: exit {run.returncode}, {run.stdout!r}, "
+                          f"{run.stderr!r}")
+        bus = dbus.bus.BusConnection(address)
+        proxy = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        pid = int(dbus.Interface(proxy, "org.freedesktop.DBus").GetConnectionUnixProcessID(NAME))
+        context = expect_the_desktops(command, pid, folder, dict(kept, DBUS_SESSION_BUS_ADDRESS=address))
+        # What a session bus gives every program it starts.
+        if context["variables"].get("DBUS_STARTER_BUS_TYPE") != "session":
+            raise Failure("the program was not started by the session bus")
+        os.kill(pid, 15)
+        wait_until(lambda: ended(pid), 10, "the program did not end")
+    finally:
+        daemon.terminate()
+        daemon.wait(10)
+
+
 def main():
     binary, row = sys.argv[1], sys.argv[2]
-    rows = {"running": running_row, "no-program": no_program_row}
+    rows = {"running": running_row, "no-program": no_program_row, "started": started_row}
     return run_row("command-line", row, lambda: rows[row](Command(binary)))
 
 

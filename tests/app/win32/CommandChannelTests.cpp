@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -38,9 +39,18 @@ using testing::RealWindow;
 
 constexpr char kVersion[] = "9.9.9";
 
+// A channel key of the test's own (a program's is its session and user).
 std::wstring UniqueName() {
     static std::atomic<int> next{0};
-    return L"\\\\.\\pipe\\Vesperon-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++next);
+    return L"Vesperon-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++next);
+}
+
+// A deadline well ahead, as a request carries it.
+std::string Deadline() {
+    const std::uint64_t deadline = MonotonicMicroseconds() + 60'000'000U;
+    std::string bytes;
+    for (int shift = 0; shift < 64; shift += 8) bytes += static_cast<char>((deadline >> shift) & 0xFF);
+    return bytes;
 }
 
 std::string Number(std::uint32_t value) {
@@ -61,9 +71,11 @@ std::string GrammarReason(const std::vector<std::string>& words) {
     return refused != nullptr ? refused->reason : "(accepted)";
 }
 
-// A pipe under a name, with the channel's own security, for a test that
-// plays the running program.
-HANDLE UsersPipe(const std::wstring& name) {
+// A pipe under a name nobody could guess, with the channel's own security,
+// published for a key, for a test that plays the running program.
+HANDLE UsersPipe(const std::wstring& key) {
+    const std::wstring name = UnguessablePipeName();
+    PublishPipeName(key, name);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ConvertStringSecurityDescriptorToSecurityDescriptorW(ChannelSecurityText(CurrentUser()).c_str(), SDDL_REVISION_1,
                                                          &descriptor, nullptr);
@@ -138,9 +150,9 @@ protected:
         }
         server->Serve(
             GetModuleHandleW(nullptr),
-            [this](const cli::Command& command) {
+            [this](const cli::Command& command, const CommandServer::AnswerSink& answer) {
                 carriedOn.push_back(GetCurrentThreadId());
-                return fx.Form().Carry(command);
+                fx.Form().Carry(command, answer);
             },
             [this] { return fx.program->BoxOpen(); });
     }
@@ -172,27 +184,35 @@ TEST_F(Channel, WhatCannotBeReadOrIsRefusedChangesNothing) {
     const std::vector<std::string> controlCharacters{"--in", "0:0:3\x1b[2J\r\n"};
     std::string tooMany;
     for (int i = 0; i < 17; ++i) tooMany += Word("--status");
+    const std::string in = Deadline(); // eight bytes
+    const auto framed = [&](const std::string& words) {
+        return "VSQ2" + Number(static_cast<std::uint32_t>(in.size() + words.size())) + in + words;
+    };
+    const std::uint64_t later = MonotonicMicroseconds() + 60'000'000U;
     const Case cases[] = {
         {"another protocol", "GET / HTTP/1.1\r\n\r\n", std::string(frames::kUnknownRequest)},
-        {"a later kind of request", "VSQ2" + Number(0), std::string(frames::kUnknownRequest)},
-        {"one byte past the cap", "VSQ1" + Number(4'097), std::string(frames::kOversizedRequest)},
-        {"the largest length", "VSQ1" + Number(0xFFFF'FFFF), std::string(frames::kOversizedRequest)},
-        {"a word running past the request", "VSQ1" + Number(6) + Number(100) + "ab",
-         std::string(frames::kMalformedRequest)},
-        {"a word's length cut short", "VSQ1" + Number(2) + "ab", std::string(frames::kMalformedRequest)},
-        {"more words than a command has", "VSQ1" + Number(static_cast<std::uint32_t>(tooMany.size())) + tooMany,
-         std::string(frames::kMalformedRequest)},
-        {"a request that stops short", "VSQ1" + Number(20) + Word("--in"), std::string(frames::kIncompleteRequest)},
-        {"a header that stops short", "VSQ1" + std::string(2, '\0'), std::string(frames::kIncompleteRequest)},
+        {"an earlier kind of request, with no deadline", "VSQ1" + Number(8) + Word("--show"),
+         std::string(frames::kUnknownRequest)},
+        {"a later kind of request", "VSQ3" + Number(0), std::string(frames::kUnknownRequest)},
+        {"one byte past the cap", "VSQ2" + Number(4'097), std::string(frames::kOversizedRequest)},
+        {"the largest length", "VSQ2" + Number(0xFFFF'FFFF), std::string(frames::kOversizedRequest)},
+        {"no deadline", "VSQ2" + Number(0), std::string(frames::kMalformedRequest)},
+        {"half a deadline", "VSQ2" + Number(4) + Number(0), std::string(frames::kMalformedRequest)},
+        {"a word running past the request", framed(Number(100) + "ab"), std::string(frames::kMalformedRequest)},
+        {"a word's length cut short", framed("ab"), std::string(frames::kMalformedRequest)},
+        {"more words than a command has", framed(tooMany), std::string(frames::kMalformedRequest)},
+        {"a request that stops short", "VSQ2" + Number(28) + in + Word("--in"), std::string(frames::kIncompleteRequest)},
+        {"a header that stops short", "VSQ2" + std::string(2, '\0'), std::string(frames::kIncompleteRequest)},
         // Read again by the grammar and the window: their own words.
-        {"an unknown option", frames::EncodeRequest(unknownOption), GrammarReason(unknownOption)},
-        {"control characters", frames::EncodeRequest(controlCharacters), GrammarReason(controlCharacters)},
-        {"a delay the window refuses", frames::EncodeRequest(std::vector<std::string>{"--in", "0:0:0"}),
+        {"an unknown option", frames::EncodeRequest(unknownOption, later), GrammarReason(unknownOption)},
+        {"control characters", frames::EncodeRequest(controlCharacters, later), GrammarReason(controlCharacters)},
+        {"a delay the window refuses", frames::EncodeRequest(std::vector<std::string>{"--in", "0:0:0"}, later),
          "The delay must be at least one second."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<CommandAnswer> answer = WhilePumping(fx.Main(), [&] { return SendRaw(name, c.bytes); });
+        const std::optional<CommandAnswer> answer =
+            WhilePumping(fx.Main(), [&] { return SendRaw(server->PipeName(), c.bytes); });
         EXPECT_EQ(answer, (CommandAnswer{cli::kExitRefused, {}, c.reason}));
         EXPECT_EQ(std::ranges::count_if(c.reason, [](char k) { return static_cast<unsigned char>(k) < 0x20; }), 0);
         ExpectNothingArmed();
@@ -256,7 +276,7 @@ TEST_F(Channel, ABurstOfRequestsIsAnsweredAndTheWindowGoesOn) {
             clients.emplace_back([&, i] { answers[static_cast<std::size_t>(i)] = Forward(name, std::vector<std::string>{"--status"}); });
         }
         for (std::size_t i = 0; i < refusals.size(); ++i) {
-            clients.emplace_back([&, i] { refusals[i] = SendRaw(name, "VSQ1" + Number(1'000'000)); });
+            clients.emplace_back([&, i] { refusals[i] = SendRaw(server->PipeName(), "VSQ2" + Number(1'000'000)); });
         }
         // The window takes its own messages all the while.
         for (int i = 0; i < 20; ++i) {
@@ -275,6 +295,64 @@ TEST_F(Channel, ABurstOfRequestsIsAnsweredAndTheWindowGoesOn) {
     for (const std::optional<CommandAnswer>& refusal : refusals) {
         EXPECT_EQ(refusal, (CommandAnswer{cli::kExitRefused, {}, std::string(frames::kOversizedRequest)}));
     }
+}
+
+// The window's thread held up past the start's time (a debugger, a long
+// handler): the start says it could not reach the program, and the
+// request, found later, is never carried out.
+TEST_F(Channel, ARequestTheWindowComesToLateIsNeverCarriedOut) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"--in", "0:25:0"},
+                                                  std::vector<std::string>{"--cancel"}}) {
+        SCOPED_TRACE(words.front());
+        if (words.front() == "--cancel") {
+            ASSERT_EQ(Send({"--in", "0:25:0"}).answer.code, cli::kExitDone);
+        }
+        const std::string before = fx.Form().Label20.Caption();
+        std::optional<Forwarded> forwarded;
+        std::thread client([&] { forwarded = Forward(name, words); });
+        Sleep(static_cast<DWORD>((kForwardTimeout + std::chrono::milliseconds(300)).count())); // no messages meanwhile
+        client.join();
+        testing::PumpFor(fx.Main(), 300);
+        ASSERT_TRUE(forwarded.has_value());
+        EXPECT_EQ(forwarded->answer.code, cli::kExitUnreachable);
+        EXPECT_EQ(fx.Form().Label20.Caption(), before);
+    }
+    EXPECT_EQ(carriedOn.size(), 1u) << "only the arming before the cancel was carried out";
+}
+
+// A command whose window work is slow (under Wine with no window manager,
+// hiding the countdown's window waits two seconds: here it takes longer
+// than the start waits) is answered as soon as the model has done it.
+TEST_F(Channel, ACommandIsAnsweredBeforeItsSlowWindowWork) {
+    ASSERT_EQ(Send({"--in", "0:0:30"}).answer.code, cli::kExitDone);
+    testing::PumpFor(fx.Main(), 200);
+    ASSERT_TRUE(fx.Form().CountdownWindow.Visible());
+    bool hidden = false;
+    fx.Form().CountdownWindow.SetChangedObserver([&] {
+        Sleep(static_cast<DWORD>(kForwardTimeout.count()) + 500);
+        hidden = true;
+    });
+    ULONGLONG took = 0;
+    const Forwarded cancelled = WhilePumping(fx.Main(), [&] {
+        const ULONGLONG start = GetTickCount64();
+        Forwarded answered = Forward(name, std::vector<std::string>{"--cancel"});
+        took = GetTickCount64() - start;
+        return answered;
+    });
+    EXPECT_EQ(cancelled.answer, (CommandAnswer{cli::kExitDone, std::string(kCancelled), {}}));
+    EXPECT_EQ(fx.Form().Label20.Caption(), "Not Active");
+    EXPECT_LT(took, static_cast<ULONGLONG>(kForwardTimeout.count()));
+    EXPECT_TRUE(hidden) << "the window work was left undone";
+    std::printf("--cancel answered in %llu ms\n", static_cast<unsigned long long>(took));
+}
+
+// A program whose window has closed is ending: a start takes it for none.
+TEST_F(Channel, AnEndingProgramIsNoProgram) {
+    fx.Form().Close();
+    const Forwarded forwarded = Send({"--in", "0:1:0"});
+    EXPECT_EQ(forwarded.outcome, Forwarded::Outcome::Ending);
+    EXPECT_EQ(forwarded.answer.code, cli::kExitUnreachable);
+    EXPECT_FALSE(fx.Form().Timer1.Enabled());
 }
 
 // A client that is not the program's own starts: the answers it may be
@@ -366,16 +444,25 @@ void CloseBoxesAfter(DWORD thread, DWORD afterMs) {
         0);
 }
 
-TEST(CommandChannelWithABox, ACommandWaitsForTheBoxOrIsRefusedInTimeNeverCarriedOutLate) {
+// Only an arming waits for the box (it would act beneath the box's own
+// handler); a cancel and the status are answered while it is open.
+TEST(CommandChannelWithABox, AnArmingWaitsForTheBoxOrIsRefusedInTimeNeverCarriedOutLate) {
     struct Case {
         const char* what;
+        std::vector<std::string> words;
         DWORD boxOpenMs;
         CommandAnswer answer;
         bool armed;
+        bool answeredWhileOpen;
     };
     const Case cases[] = {
-        {"a box answered soon", 400, {cli::kExitDone, "Shutdown at 2008-01-13 12:00:30 (in 0:0:30)", {}}, true},
-        {"a box left open", 2'500, {cli::kExitUnreachable, {}, std::string(kBusyWithBox)}, false},
+        {"a box answered soon", {"--in", "0:0:30"}, 400, {cli::kExitDone, "Shutdown at 2008-01-13 12:00:30 (in 0:0:30)", {}},
+         true, false},
+        {"a box left open", {"--in", "0:0:30"}, 2'500, {cli::kExitUnreachable, {}, std::string(kBusyWithBox)}, false,
+         true},
+        {"the status, the box left open", {"--status"}, 2'500, {cli::kExitNothingArmed, "Not Active", {}}, false, true},
+        {"a cancel, the box left open", {"--cancel"}, 2'500, {cli::kExitDone, std::string(kNothingToCancel), {}},
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,17 +472,25 @@ TEST(CommandChannelWithABox, ACommandWaitsForTheBoxOrIsRefusedInTimeNeverCarried
         ASSERT_NE(server, nullptr);
         TForm2& form = run.program->Form();
         server->Serve(
-            GetModuleHandleW(nullptr), [&form](const cli::Command& command) { return form.Carry(command); },
+            GetModuleHandleW(nullptr),
+            [&form](const cli::Command& command, const CommandServer::AnswerSink& answer) { form.Carry(command, answer); },
             [&run] { return run.program->BoxOpen(); });
         SendMessageW(run.program->Window().ItemHandle("RadioGroup2", 1), BM_CLICK, 0, 0); // "Set Delay"
         Pump(run.program->Window().Handle());
 
         std::optional<Forwarded> forwarded;
+        std::atomic<bool> answered{false};
+        std::atomic<bool> answeredWhileOpen{false};
         std::thread client([&] {
             Sleep(100);
-            forwarded = Forward(name, std::vector<std::string>{"--in", "0:0:30"});
+            forwarded = Forward(name, c.words);
+            answered = true;
         });
-        std::thread closer(CloseBoxesAfter, GetCurrentThreadId(), c.boxOpenMs);
+        std::thread closer([&, thread = GetCurrentThreadId()] {
+            Sleep(c.boxOpenMs);
+            answeredWhileOpen = answered.load();
+            CloseBoxesAfter(thread, 0);
+        });
         // A letter in the hours field: "Only AlphaNumerical input!", in a
         // box whose loop runs here until it is closed.
         SendMessageW(run.program->Window().ControlHandle("Edit1"), WM_CHAR, L'a', 0);
@@ -406,6 +501,7 @@ TEST(CommandChannelWithABox, ACommandWaitsForTheBoxOrIsRefusedInTimeNeverCarried
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         }
         client.join();
+        EXPECT_EQ(answeredWhileOpen, c.answeredWhileOpen);
         testing::PumpFor(run.program->Window().Handle(), 300);
         ASSERT_TRUE(forwarded.has_value());
         EXPECT_EQ(forwarded->answer, c.answer);
@@ -486,16 +582,63 @@ TEST(CommandChannelSecurity, AnotherUsersTokenIsRefused) {
     for (HANDLE handle : {token, restricted, other, own}) CloseHandle(handle);
 }
 
-TEST(CommandChannelSecurity, AStartSendsNothingToAPipeOfAnotherUser) {
-    // The name held by a pipe whose owner is another (Wine lets a process
-    // name any owner; Windows would not).
-    const std::wstring name = UniqueName();
+// A pipe whose owner is another (the Administrators), open to all.
+HANDLE AnotherUsersPipe(const std::wstring& pipeName) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:(A;;GA;;;WD)", SDDL_REVISION_1,
-                                                                     &descriptor, nullptr));
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:(A;;GA;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                              nullptr)) {
+        return INVALID_HANDLE_VALUE;
+    }
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-    HANDLE impostor = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4'096, 4'096, 0, &attributes);
+    HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, PIPE_TYPE_BYTE,
+                                   1, 4'096, 4'096, 0, &attributes);
     LocalFree(descriptor);
+    return pipe;
+}
+
+// Another user who makes the pipe names first (the pipe namespace is the
+// machine's) cannot keep the user's program from starting, nor reach it:
+// the claim is in the session's own namespace, and the pipe's name is
+// random and published to the user alone. What Wine cannot show: another
+// user's process failing to make the Local\ claim in this session.
+TEST(CommandChannelSecurity, PipesMadeFirstByAnotherUserDoNotStopTheProgram) {
+    const std::wstring key = UniqueName();
+    std::vector<HANDLE> squatted;
+    for (const std::wstring& pipeName : {L"\\\\.\\pipe\\" + key, L"\\\\.\\pipe\\Local\\" + key}) {
+        squatted.push_back(AnotherUsersPipe(pipeName));
+    }
+    if (squatted.front() == INVALID_HANDLE_VALUE) GTEST_SKIP() << "the system does not let this user name another owner";
+    auto server = CommandServer::Claim(key, kVersion);
+    ASSERT_NE(server, nullptr) << "the squatted names kept the program from its channel";
+    EXPECT_TRUE(IsChannelPipeName(server->PipeName()));
+    EXPECT_EQ(PublishedPipeName(key), server->PipeName());
+    // Not the same name twice: nothing to guess from one program to the next.
+    auto other = CommandServer::Claim(UniqueName(), kVersion);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->PipeName(), server->PipeName());
+    other.reset();
+
+    testing::WindowFixture fx(vesperon::testing::At(testing::kDay, 12, 0, 0, 250));
+    server->Serve(
+        GetModuleHandleW(nullptr),
+        [&fx](const cli::Command& command, const CommandServer::AnswerSink& answer) { fx.Form().Carry(command, answer); },
+        [] { return false; });
+    const Forwarded forwarded = WhilePumping(fx.Main(), [&] { return Forward(key, std::vector<std::string>{"--status"}); });
+    EXPECT_EQ(forwarded.answer, (CommandAnswer{cli::kExitNothingArmed, "Not Active", {}}));
+    server->Stop();
+    EXPECT_EQ(PublishedPipeName(key), std::nullopt) << "the name outlived the program";
+    for (HANDLE pipe : squatted) {
+        if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+    }
+}
+
+TEST(CommandChannelSecurity, AStartSendsNothingToAPipeOfAnotherUser) {
+    // The name published for the key held by a pipe whose owner is
+    // another (Wine lets a process name any owner; Windows would not).
+    const std::wstring name = UniqueName();
+    const std::wstring pipeName = UnguessablePipeName();
+    ASSERT_TRUE(PublishPipeName(name, pipeName));
+    HANDLE impostor = AnotherUsersPipe(pipeName);
     if (impostor == INVALID_HANDLE_VALUE) GTEST_SKIP() << "the system does not let this user name another owner";
     const Forwarded forwarded = Forward(name, std::vector<std::string>{"--cancel"});
     EXPECT_EQ(forwarded.answer,

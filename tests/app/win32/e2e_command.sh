@@ -8,7 +8,9 @@
 # no standard handles; a refused value changes nothing; a start with no
 # arguments only brings the running one forward; with no program, --in
 # starts one and returns while it goes on, and two such starts at once
-# leave one program. Nothing armed is left to fire: every arming is
+# leave one program; with windows Wine manages (whose hiding waits two
+# seconds), --cancel is answered at once and its exit code is the truth.
+# Nothing armed is left to fire: every arming is
 # cancelled within seconds, and each start is given five.
 #   e2e_command.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR CONSOLE_HOST_EXE
 source "$(dirname "$0")/wine-session.sh"
@@ -173,4 +175,18 @@ find_main
 vesperon --cancel
 expect 0 'Cancelled: Not Active'
 close_program
-echo "a forwarded command took $forwarded_ms ms from start to exit; one that started the program $started_ms ms"
+echo "--- windows that Wine manages (with no window manager, hiding one waits two seconds): answered in time"
+"$wine" reg add 'HKCU\Software\Wine\AppDefaults\Vesperon.exe\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
+vesperon --in 0:0:40 # the countdown's window comes at once
+expect 0 'Shutdown at [0-9-]+ [0-9:]+ \(in 0:0:(40|39)\)'
+find_main
+vesperon --cancel # hides it
+expect 0 'Cancelled: Not Active'
+managed_cancel_ms=$took_ms
+sleep 2.5
+vesperon --status
+expect 1 'Not Active'
+close_program
+"$wine" reg add 'HKCU\Software\Wine\AppDefaults\Vesperon.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+echo "a forwarded command took $forwarded_ms ms from start to exit; one that started the program $started_ms ms;" \
+    "--cancel hiding a managed window $managed_cancel_ms ms"

@@ -1,0 +1,163 @@
+#include "ChannelPlace.h"
+
+#include <sddl.h>
+// The system's random bytes (advapi32's RtlGenRandom), after windows.h.
+#include <ntsecapi.h>
+
+#include <array>
+
+namespace vesperon::win32 {
+namespace {
+
+constexpr wchar_t kProgramKey[] = L"Software\\Vesperon";
+constexpr wchar_t kChannelsKey[] = L"Software\\Vesperon\\Channels";
+constexpr wchar_t kPipePrefix[] = L"\\\\.\\pipe\\Vesperon-";
+constexpr std::size_t kRandomBytes = 16;
+
+DWORD SessionOfThisProcess() {
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    return session;
+}
+
+// The volatile key of the published names, made when asked.
+HKEY ChannelsKey(bool make) {
+    HKEY key = nullptr;
+    if (!make) {
+        return RegOpenKeyExW(HKEY_CURRENT_USER, kChannelsKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) == ERROR_SUCCESS
+                   ? key
+                   : nullptr;
+    }
+    HKEY program = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_CREATE_SUB_KEY,
+                        nullptr, &program, nullptr) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    const LSTATUS made = RegCreateKeyExW(program, L"Channels", 0, nullptr, REG_OPTION_VOLATILE,
+                                         KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr);
+    RegCloseKey(program);
+    return made == ERROR_SUCCESS ? key : nullptr;
+}
+
+} // namespace
+
+UserIdentity CurrentUser() {
+    UserIdentity user;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return user;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    const bool read = size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+    CloseHandle(token);
+    if (!read) return user;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const auto* bytes = static_cast<const BYTE*>(sid);
+    user.sid.assign(bytes, bytes + GetLengthSid(sid));
+    wchar_t* text = nullptr;
+    if (ConvertSidToStringSidW(sid, &text)) {
+        user.text = text;
+        LocalFree(text);
+    }
+    return user;
+}
+
+std::wstring ChannelKey() {
+    return L"Vesperon-" + std::to_wstring(SessionOfThisProcess()) + L"-" + CurrentUser().text;
+}
+
+std::wstring ChannelSecurityText(const UserIdentity& user) {
+    // P: nothing inherited from anywhere; the one entry is the user's.
+    return L"O:" + user.text + L"G:" + user.text + L"D:P(A;;GRGW;;;" + user.text + L")";
+}
+
+std::uint64_t MonotonicMicroseconds() {
+    LARGE_INTEGER count{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
+    const auto perSecond = static_cast<std::uint64_t>(frequency.QuadPart);
+    return ticks / perSecond * 1'000'000U + ticks % perSecond * 1'000'000U / perSecond;
+}
+
+std::unique_ptr<ChannelClaim> ChannelClaim::Take(const std::wstring& key) {
+    const UserIdentity user = CurrentUser();
+    if (user.text.empty()) return nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    // Opening an existing one needs SYNCHRONIZE only: the claim is in its being made.
+    const std::wstring text = L"O:" + user.text + L"G:" + user.text + L"D:P(A;;GA;;;" + user.text + L")";
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        return nullptr;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    const HANDLE mutex = CreateMutexW(&attributes, FALSE, (L"Local\\" + key).c_str());
+    const DWORD error = GetLastError();
+    LocalFree(descriptor);
+    if (mutex == nullptr) return nullptr;
+    if (error == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return nullptr;
+    }
+    return std::unique_ptr<ChannelClaim>(new ChannelClaim(mutex));
+}
+
+ChannelClaim::~ChannelClaim() {
+    CloseHandle(mutex_);
+}
+
+std::wstring UnguessablePipeName() {
+    std::array<unsigned char, kRandomBytes> bytes{};
+    if (!RtlGenRandom(bytes.data(), static_cast<ULONG>(bytes.size()))) return {};
+    constexpr wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring name = kPipePrefix;
+    for (const unsigned char byte : bytes) {
+        name += kHex[byte >> 4];
+        name += kHex[byte & 0x0FU];
+    }
+    return name;
+}
+
+bool IsChannelPipeName(const std::wstring& name) {
+    const std::wstring prefix = kPipePrefix;
+    if (name.size() != prefix.size() + 2 * kRandomBytes || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+    }
+    return true;
+}
+
+bool PublishPipeName(const std::wstring& key, const std::wstring& pipeName) {
+    HKEY channels = ChannelsKey(true);
+    if (channels == nullptr) return false;
+    const auto bytes = static_cast<DWORD>((pipeName.size() + 1) * sizeof(wchar_t));
+    const bool written = RegSetValueExW(channels, key.c_str(), 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(pipeName.c_str()), bytes) == ERROR_SUCCESS;
+    RegCloseKey(channels);
+    return written;
+}
+
+std::optional<std::wstring> PublishedPipeName(const std::wstring& key) {
+    HKEY channels = ChannelsKey(false);
+    if (channels == nullptr) return std::nullopt;
+    std::array<wchar_t, 128> value{};
+    DWORD bytes = static_cast<DWORD>((value.size() - 1) * sizeof(wchar_t));
+    DWORD type = 0;
+    const LSTATUS read = RegQueryValueExW(channels, key.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
+    RegCloseKey(channels);
+    if (read != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
+    std::wstring name(value.data(), bytes / sizeof(wchar_t));
+    while (!name.empty() && name.back() == L'\0') name.pop_back();
+    return name;
+}
+
+void WithdrawPipeName(const std::wstring& key, const std::wstring& pipeName) {
+    if (PublishedPipeName(key) != pipeName) return; // a later program's by now
+    HKEY channels = ChannelsKey(false);
+    if (channels == nullptr) return;
+    RegDeleteValueW(channels, key.c_str());
+    RegCloseKey(channels);
+}
+
+} // namespace vesperon::win32
