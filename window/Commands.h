@@ -10,7 +10,7 @@
 // A command from the command line, answered: by the starting process itself
 // (help, version, a usage error, and what can be said when no program
 // runs), or by the running window, which carries it out as the user would
-// (TForm2::Carry). Both systems print the answer the same way: the output
+// (TForm2Carry.cpp). Both systems print the answer the same way: the output
 // line on standard output, the error line on standard error, then end with
 // the code.
 namespace vesperon {
