@@ -122,6 +122,9 @@ awk -v s="$s_ms" -v v="$v_ms" 'BEGIN {
 }'
 
 echo
+bash "$root/bench/qt/command_alone.sh" "$build" "$runs"
+
+echo
 echo "Qt timer engine: lateness of each tick"
 "$bench_build/timer_lateness"
 
