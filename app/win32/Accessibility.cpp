@@ -7,8 +7,6 @@
 // system goes on answering for roles, states and places.
 #include "Accessibility.h"
 
-#include "AccessibleClient.h"
-
 #include <commctrl.h>
 #include <oleacc.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccessibleClient.h"
+
 #include <windows.h>
 
 #include <string>
@@ -16,12 +18,6 @@ namespace vesperon::win32 {
 // Accessibility's DLLs are loaded at the first such request, so a program
 // that no screen reader asks neither imports nor loads them.
 void SetAccessibleName(HWND control, std::wstring name);
-
-// A text a window paints on its own surface, to be read as static text.
-struct PaintedText {
-    std::wstring name;
-    RECT bounds; // in the window's client area
-};
 
 // The answer to WM_GETOBJECT for a window that paints texts of its own:
 // its standard client object, with the texts as static text elements

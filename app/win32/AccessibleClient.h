@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Accessibility.h"
-
 #include <windows.h>
 
 #include <optional>
@@ -9,6 +7,12 @@
 #include <vector>
 
 namespace vesperon::win32 {
+
+// A text a window paints on its own surface, to be read as static text.
+struct PaintedText {
+    std::wstring name;
+    RECT bounds; // in the window's client area
+};
 
 // What a window's client object says itself; everything else is its
 // standard object's.

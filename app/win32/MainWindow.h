@@ -114,13 +114,13 @@ private:
     void PaintSurface(HWND parent, HDC dc) const;
     void PaintLabels(HWND parent, HDC dc) const;
 
-    // The model shown on the controls (ModelMirror.cpp).
+    // The model shown on the controls (ModelBinding.cpp).
     void Mirror(Realised& control);
     // Whether a date-time picker takes a value (it has a range of its
     // own); one it takes, it shows.
     bool PickerTakes(Realised& picker, Moment value);
 
-    // What the user does, to the model (UserInput.cpp).
+    // What the user does, to the model (MainWindowInput.cpp).
     void OnCommand(HWND from, WORD code);
     void OnPickerChanged(Realised& picker, const SYSTEMTIME& value);
     char16_t OnKeyPress(HWND field, char16_t key);

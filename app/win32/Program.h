@@ -6,7 +6,9 @@
 #include "Services.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
-#include "Win32Services.h"
+#include "Win32Clock.h"
+#include "Win32Dialogs.h"
+#include "Win32TimerEngine.h"
 
 #include <windows.h>
 

@@ -31,7 +31,7 @@
 // double click has only one.
 #include "TrayIcon.h"
 
-#include "Win32Services.h"
+#include "Win32Dialogs.h"
 #include "WindowProcedure.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // times each (the two series run side by side, as the window's two timers
 // do), and prints how late each tick came against the performance counter.
 #include "Lateness.h"
-#include "Win32Services.h"
+#include "Win32TimerEngine.h"
 
 #include <windows.h>
 

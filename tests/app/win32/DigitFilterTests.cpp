@@ -1,6 +1,6 @@
 #include "TestWindow.h"
 
-#include "CivilTime.h"
+#include "MomentConversion.h"
 #include "Layout.h"
 #include "Moments.h"
 #include "Win32Text.h"

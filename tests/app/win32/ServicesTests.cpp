@@ -1,7 +1,7 @@
 #include "TestWindow.h"
 
 #include "Application.h"
-#include "CivilTime.h"
+#include "MomentConversion.h"
 #include "Controls.h"
 #include "Win32SystemServices.h"
 #include "Win32Text.h"

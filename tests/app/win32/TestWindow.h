@@ -4,7 +4,9 @@
 #include "MainWindow.h"
 #include "Program.h"
 #include "TrayIcon.h"
-#include "Win32Services.h"
+#include "Win32Clock.h"
+#include "Win32Dialogs.h"
+#include "Win32TimerEngine.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

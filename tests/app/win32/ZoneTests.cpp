@@ -1,7 +1,8 @@
 // The Windows clock's zone rules, for real, and the timer engine across a
 // resume from sleep.
-#include "CivilTime.h"
-#include "Win32Services.h"
+#include "MomentConversion.h"
+#include "Win32Clock.h"
+#include "Win32TimerEngine.h"
 #include "Win32Text.h"
 #include "ZoneRules.h"
 #include "Zones.h"

@@ -1,7 +1,7 @@
 // The clock and the date-time pickers speak SYSTEMTIME, the model speaks
 // Moment. The calendar arithmetic is the core's, so both front ends and the
 // tests count days alike; only the copying of the fields is here.
-#include "CivilTime.h"
+#include "MomentConversion.h"
 
 #include <chrono>
 

@@ -4,23 +4,13 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
 
 namespace vesperon::win32 {
-
-inline constexpr wchar_t kApplicationTitle[] = L"Vesperon";
-
-// The local clock, to the millisecond, and the system's zone rules.
-class Win32Clock final : public IClock {
-public:
-    Moment LocalNow() override;
-    Instant UtcNow() override;
-    LocalInstant InstantOf(Moment local) override;
-    Moment LocalOf(Instant instant) override;
-    std::string ShortTimeText(Instant instant) override;
-};
 
 // Microseconds on the interrupt-time clock, which goes on while the
 // computer sleeps.
@@ -83,18 +73,6 @@ private:
     HWND window_ = nullptr;
     TimerId nextId_ = 1;
     std::map<TimerId, Running> timers_;
-};
-
-// The digit filter's message and the application's error report, as system
-// message boxes captioned with the application title.
-class Win32Dialogs final : public IMessageDialog, public IErrorReport {
-public:
-    void SetOwner(HWND owner) { owner_ = owner; }
-    void ShowMessage(std::string_view text) override;
-    void ShowError(std::string_view text) override;
-
-private:
-    HWND owner_ = nullptr;
 };
 
 } // namespace vesperon::win32

@@ -6,7 +6,7 @@
 // afterwards tells whether it took a value.
 #include "MainWindow.h"
 
-#include "CivilTime.h"
+#include "MomentConversion.h"
 #include "Error.h"
 #include "Win32Text.h"
 

@@ -1,42 +1,18 @@
-#include "Win32Services.h"
+#include "Win32TimerEngine.h"
 
-#include "CivilTime.h"
-#include "ZoneRules.h"
-#include "Win32Text.h"
 #include "WindowProcedure.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace vesperon::win32 {
+
 namespace {
 
 constexpr wchar_t kTimerWindowClass[] = L"VesperonTimers";
 constexpr ULONGLONG kUsPerMs = 1'000;
 
 } // namespace
-
-Moment Win32Clock::LocalNow() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    return MomentOf(now);
-}
-
-Instant Win32Clock::UtcNow() {
-    return CurrentInstant();
-}
-
-LocalInstant Win32Clock::InstantOf(Moment local) {
-    return InstantOfLocal(local, nullptr);
-}
-
-Moment Win32Clock::LocalOf(Instant instant) {
-    return MomentOfLocalWallMs(instant + ZoneOffsetMsAt(nullptr, instant));
-}
-
-std::string Win32Clock::ShortTimeText(Instant instant) {
-    return ShortTimeTextOf(instant);
-}
 
 ULONGLONG SleepCountingTimeUs() {
     // The precise interrupt time, from Windows 10 on. Where it is missing
@@ -170,15 +146,6 @@ LRESULT Win32TimerEngine::Handle(HWND window, UINT message, WPARAM wParam, LPARA
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
-}
-
-void Win32Dialogs::ShowMessage(std::string_view text) {
-    // A message box with no owner window position is centred on the screen.
-    MessageBoxW(owner_, Widen(text).c_str(), kApplicationTitle, MB_OK);
-}
-
-void Win32Dialogs::ShowError(std::string_view text) {
-    MessageBoxW(owner_, Widen(text).c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
 }
 
 } // namespace vesperon::win32

@@ -4,7 +4,7 @@
 // included (the model answers with the character to type, or none).
 #include "MainWindow.h"
 
-#include "CivilTime.h"
+#include "MomentConversion.h"
 #include "Win32Text.h"
 
 #include <commctrl.h>
