@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimeArithmetic.h"
+#include "Moment.h"
 
 #include <cstdint>
 

@@ -1,22 +1,15 @@
 #pragma once
 
+#include "Moment.h"
+
 #include <cstdint>
 #include <string>
 
 namespace vesperon {
 
-// A point in local time: days since 30 December 1899 00:00. The whole part
-// is the date, the fraction the time of day. Before the epoch the value is
-// negative and the time of day is subtracted: -1.25 is 29 Dec 1899 06:00.
-using Moment = double;
-
 // A timer period in milliseconds.
 using Interval = std::uint32_t;
 
-inline constexpr std::int64_t kMsPerSecond = 1'000;
-inline constexpr std::int64_t kMsPerMinute = 60'000;
-inline constexpr std::int64_t kMsPerHour = 3'600'000;
-inline constexpr std::int64_t kMsPerDay = 86'400'000;
 inline constexpr std::int64_t kLongestInterval = 0xFFFF'FFFF;
 
 // The same date and hour, minute and second, with the milliseconds dropped.
