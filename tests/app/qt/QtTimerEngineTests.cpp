@@ -17,7 +17,7 @@ using namespace vesperon;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class EngineTests : public QObject {
+class QtTimerEngineTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -155,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EngineTests)
-#include "EngineTests.moc"
+QTEST_MAIN(QtTimerEngineTests)
+#include "QtTimerEngineTests.moc"

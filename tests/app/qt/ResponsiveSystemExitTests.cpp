@@ -30,7 +30,7 @@ public:
 
 } // namespace
 
-class SystemExitTests : public QObject {
+class ResponsiveSystemExitTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -61,5 +61,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SystemExitTests)
-#include "SystemExitTests.moc"
+QTEST_MAIN(ResponsiveSystemExitTests)
+#include "ResponsiveSystemExitTests.moc"

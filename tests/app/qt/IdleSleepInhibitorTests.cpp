@@ -176,7 +176,7 @@ struct LogindLock {
 
 } // namespace
 
-class KeepAwakeTests : public QObject {
+class IdleSleepInhibitorTests : public QObject {
     Q_OBJECT
 
 private:
@@ -555,5 +555,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(KeepAwakeTests)
-#include "KeepAwakeTests.moc"
+QTEST_GUILESS_MAIN(IdleSleepInhibitorTests)
+#include "IdleSleepInhibitorTests.moc"

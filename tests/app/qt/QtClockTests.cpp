@@ -12,7 +12,7 @@
 
 using namespace vesperon;
 
-class ClockTests : public QObject {
+class QtClockTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -74,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ClockTests)
-#include "ClockTests.moc"
+QTEST_MAIN(QtClockTests)
+#include "QtClockTests.moc"

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-class PlatformTests : public QObject {
+class WindowPlatformTests : public QObject {
     Q_OBJECT
 
     using Environment = std::map<std::string, std::string, std::less<>>;
@@ -52,5 +52,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PlatformTests)
-#include "PlatformTests.moc"
+QTEST_GUILESS_MAIN(WindowPlatformTests)
+#include "WindowPlatformTests.moc"

@@ -73,7 +73,7 @@ struct TrayRecord {
 
 } // namespace
 
-class NoticeTests : public QObject {
+class DesktopNoticesTests : public QObject {
     Q_OBJECT
 
 private:
@@ -345,5 +345,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(NoticeTests)
-#include "NoticeTests.moc"
+QTEST_MAIN(DesktopNoticesTests)
+#include "DesktopNoticesTests.moc"
