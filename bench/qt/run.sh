@@ -122,7 +122,7 @@ awk -v s="$s_ms" -v v="$v_ms" 'BEGIN {
 }'
 
 echo
-bash "$root/bench/qt/command_alone.sh" "$build" "$runs"
+bash "$root/bench/qt/command-alone.sh" "$build" "$runs"
 
 echo
 echo "Qt timer engine: lateness of each tick"
@@ -134,4 +134,4 @@ bash "$root/tests/app/qt/desktop-session.sh" /usr/bin/python3 "$root/bench/qt/ar
 
 echo
 echo "While the command waits for a process to end (--after-exit)"
-/usr/bin/python3 "$root/bench/qt/after_exit_idle.py" "$vesperon" 60
+/usr/bin/python3 "$root/bench/qt/after-exit-idle.py" "$vesperon" 60

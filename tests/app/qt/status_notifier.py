@@ -1,5 +1,5 @@
 """The test's side of a StatusNotifierItem tray, shared by the scripts that
-check the program's item: the watcher and host of sni_watcher.py started
+check the program's item: the watcher and host of sni-watcher.py started
 and stopped on the session bus, and the program's item read and used as a
 panel does (its properties, its signals, Activate)."""
 import os
@@ -22,11 +22,11 @@ DBusGMainLoop(set_as_default=True)
 
 
 class Watcher:
-    """sni_watcher.py running on the session bus; its lines come in as
+    """sni-watcher.py running on the session bus; its lines come in as
     they are written."""
 
     def __init__(self, *options):
-        self.process = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py"), *options],
+        self.process = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "sni-watcher.py"), *options],
                                         stdout=subprocess.PIPE, text=True)
         self.lines = queue.Queue()
         self.seen = []

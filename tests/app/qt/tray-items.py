@@ -1,5 +1,5 @@
 """The built program's tray icon in a StatusNotifierItem tray (KDE Plasma's
-kind), with the watcher and host of sni_watcher.py on the desktop's session
+kind), with the watcher and host of sni-watcher.py on the desktop's session
 bus, beside trayer's XEmbed notification area of desktop-session.sh.
     tray-items.py VESPERON_BINARY ROW
 Rows:

@@ -1,6 +1,6 @@
 """The built program in a Wayland session of KDE's compositor, beside another
 program's Wayland window (qt_other_window, the window the user works in),
-with the watcher and host of sni_watcher.py and python-dbusmock's
+with the watcher and host of sni-watcher.py and python-dbusmock's
 notification daemon on the session bus.
     wayland-rows.py VESPERON_BINARY OTHER_WINDOW_BINARY ROW
 Rows:

@@ -3,7 +3,7 @@
 # running and no desktop: the size of its file (and of its code alone), how
 # many of the window's symbols it carries, and how long `--version` and
 # `--help` take from the start of the process to its exit.
-#   bench/qt/command_alone.sh [BUILD_DIR] [RUNS]
+#   bench/qt/command-alone.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR is a built tree of the project (default build/linux); the probe
 # comes from bench/qt, built into BUILD_DIR/bench-qt.
 set -euo pipefail

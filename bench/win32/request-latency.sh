@@ -14,7 +14,7 @@
 # WORK_DIR, on a virtual display of its own. Each line Wine writes is
 # stamped as it arrives (the traces are kept in WORK_DIR as run-N.log);
 # Activate is stamped as xdotool ends, having sent the button's release.
-#   bench/win32/request_latency.sh [BUILD_DIR] [RUNS] [WORK_DIR]
+#   bench/win32/request-latency.sh [BUILD_DIR] [RUNS] [WORK_DIR]
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
 runs=${2:-3}

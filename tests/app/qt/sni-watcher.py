@@ -2,7 +2,7 @@
 """A StatusNotifierWatcher and a host of the test's own, on the session bus
 it is started on: what a KDE Plasma (or any StatusNotifierItem) panel
 offers a program's tray icon.
-    sni_watcher.py [--no-host] [--host-after SECONDS]
+    sni-watcher.py [--no-host] [--host-after SECONDS]
 It owns org.kde.StatusNotifierWatcher (/StatusNotifierWatcher), keeps the
 items registered with it (dropping those whose owner leaves the bus) and,
 unless told otherwise, registers a host of its own

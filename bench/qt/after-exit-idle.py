@@ -1,7 +1,7 @@
 """What `vesperon --after-exit` costs while it waits: wake-ups per second
 (context switches of all its threads) and CPU time, waiting for one process
 by its ID and for every process of a name, side by side in one run.
-    after_exit_idle.py VESPERON_BINARY [SECONDS]
+    after-exit-idle.py VESPERON_BINARY [SECONDS]
 The job waited for is a `sleep` under a name of its own that outlives the
 run; the command runs without a session bus, so even a wait that ended
 could reach no program (and the action is never near)."""

@@ -9,7 +9,7 @@
 # Wine draws the program's window frames itself here (there is no window
 # manager to), so the captions show which window is active, and the
 # countdown's screenshot, frame and all, is kept as screenshot-countdown.png.
-#   e2e_countdown.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
+#   e2e-countdown.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
 e2e_start "$@"

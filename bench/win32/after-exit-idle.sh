@@ -5,7 +5,7 @@
 # sleeper itself, a Wine process that only sleeps (Wine's own floor). In a
 # virtual display and a Wine prefix of the benchmark's own; the sleeper
 # outlives the run and the waits are ended before it, so nothing is armed.
-#   bench/win32/after_exit_idle.sh [BUILD_DIR] [SECONDS]
+#   bench/win32/after-exit-idle.sh [BUILD_DIR] [SECONDS]
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
 seconds=${2:-30}

@@ -6,7 +6,7 @@
 # sleeper's end; by name (the .exe left out), the last of two is waited
 # for; a start killed while it waits arms nothing; an unknown ID or name
 # is refused at once with exit 2. Every arming is cancelled at once.
-#   e2e_after_exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR SLEEPER_EXE
+#   e2e-after-exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR SLEEPER_EXE
 source "$(dirname "$0")/wine-session.sh"
 
 sleeper=$4

@@ -4,7 +4,7 @@
 # design's gaps, scaled, where they ran together with a font half a pixel
 # too large: the status caption before its value, the first prompt before
 # the help panel; the banner fits its box. Cancel ends it.
-#   e2e_scale.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
+#   e2e-scale.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
 e2e_start "$@"

@@ -12,7 +12,7 @@
 # seconds), --cancel is answered at once and its exit code is the truth.
 # Nothing armed is left to fire: every arming is
 # cancelled within seconds, and each start is given five.
-#   e2e_command.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR CONSOLE_HOST_EXE
+#   e2e-command.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR CONSOLE_HOST_EXE
 source "$(dirname "$0")/wine-session.sh"
 
 console_host=$4

@@ -9,7 +9,7 @@
 #                        command and returns
 # Every arming is cancelled at once, and the program is closed with its
 # Cancel button.
-#   bench/win32/command_latency.sh [BUILD_DIR] [RUNS]
+#   bench/win32/command-latency.sh [BUILD_DIR] [RUNS]
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
 runs=${2:-5}

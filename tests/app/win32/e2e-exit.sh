@@ -6,7 +6,7 @@
 # power-off, none for reboot; "--kill" for the forced close. Armed, the
 # program held off idle sleep, and let go after the request (the execution
 # states Wine logs).
-#   e2e_exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
+#   e2e-exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
 e2e_start "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Vesperon.exe is one self-contained GUI program: it imports only DLLs that
 # come with Windows (no C++ runtime or threads library beside it).
-#   exe_self_contained.sh VESPERON_EXE
+#   exe-self-contained.sh VESPERON_EXE
 set -euo pipefail
 headers=$(x86_64-w64-mingw32-objdump -p "$1")
 grep -q '^Subsystem[[:space:]]*00000002' <<<"$headers" || { echo "FAIL: not a GUI-subsystem program" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # window appears with its title and client size, clicks on the tray icon
 # hide and show it, the screenshots match the layout table, and Cancel ends
 # it with no exit request.
-#   e2e_tray.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
+#   e2e-tray.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
 
 e2e_start "$@"
