@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemExit.h"
+#include "Win32ExitRequest.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // --empty-bus: main() refuses to start the tests on any other bus.
 #include "MockLogind.h"
 #include "NativeSystemExit.h"
-#include "SystemExit.h"
+#include "Win32ExitRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

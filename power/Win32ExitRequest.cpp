@@ -1,4 +1,8 @@
-#include "SystemExit.h"
+// The Windows exit request, written once over a seam of system services
+// (tested with a recording fake on every build): the shutdown privilege,
+// then InitiateShutdownW or, where the system has none, ExitWindowsEx.
+// NativeSystemExitWin32.cpp binds it to the real system.
+#include "Win32ExitRequest.h"
 
 namespace vesperon::power {
 namespace {

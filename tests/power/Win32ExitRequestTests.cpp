@@ -1,7 +1,7 @@
 // The exit request over a recording fake of the system services: which
 // services are called, in which order, with which arguments.
 #include "Services.h"
-#include "SystemExit.h"
+#include "Win32ExitRequest.h"
 
 #include <gtest/gtest.h>
 
