@@ -1,3 +1,6 @@
+// The answers a start gives by itself, with no window: nothing here knows
+// TForm2, so the command that gives them links none of the window model
+// (the window carries a command out in TForm2Carry.cpp).
 #include "Commands.h"
 
 #include "Texts.h"
