@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QVariantList>
 #include <QWidget>
@@ -22,6 +23,12 @@ namespace {
 
 // While an arming waits for a message box, the box is looked at this often.
 constexpr int kBoxLookMs = 50;
+
+// The bus's RequestName: its flag never to wait in line, and its answers
+// that the name is this connection's.
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
+constexpr uint kAlreadyOwner = 4;
 
 const char kIntrospection[] =
     "  <interface name=\"org.vesperon.Vesperon1\">\n"
@@ -133,13 +140,20 @@ CommandService::~CommandService() {
     }
 }
 
+void CommandService::AskForName() {
+    if (claim_ || served_ || !bus_.isConnected()) return;
+    // The object first, so the first request after the name finds it.
+    if (!bus_.registerVirtualObject(ToQString(bus::kPath), this, QDBusConnection::SingleNode)) return;
+    claim_ = bus_.interface()->asyncCall(QStringLiteral("RequestName"), ToQString(bus::kName), kDoNotQueue);
+}
+
 CommandService::Claim CommandService::ClaimName() {
     if (!bus_.isConnected()) return Claim::NoBus;
-    // The object first, so the first request after the name finds it.
-    if (!bus_.registerVirtualObject(ToQString(bus::kPath), this, QDBusConnection::SingleNode)) return Claim::NoBus;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus_.interface()->registerService(
-        ToQString(bus::kName), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+    AskForName();
+    if (!claim_) return Claim::NoBus;
+    QDBusPendingReply<uint> reply = *std::exchange(claim_, std::nullopt);
+    reply.waitForFinished();
+    if (reply.isValid() && (reply.value() == kPrimaryOwner || reply.value() == kAlreadyOwner)) {
         served_ = true;
         return Claim::Owned;
     }

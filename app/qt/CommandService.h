@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -43,8 +44,11 @@ public:
     CommandService& operator=(const CommandService&) = delete;
 
     // Serves the object, then asks for the name (never waiting in line for
-    // it): exactly one of the programs racing for it gets it. Before the
-    // window is made, so a second start never makes one.
+    // it): exactly one of the programs racing for it gets it. The request
+    // goes out at once; the bus answers while the window is being built.
+    void AskForName();
+    // The answer to AskForName (asked now, if it was not): read before the
+    // window is shown, so a second start never shows one.
     Claim ClaimName();
     // The window that carries the requests out; until it is given, they wait.
     void Serve(TForm2& form);
@@ -73,6 +77,7 @@ private:
     TForm2* form_ = nullptr;
     QDBusConnection bus_;
     bool served_ = false;
+    std::optional<QDBusPendingCall> claim_; // the name asked for, not yet answered
     std::deque<Waiting> waiting_;
     QTimer turn_;
 };

@@ -62,8 +62,7 @@ IdleSleepInhibitor::IdleSleepInhibitor(QDBusConnection sessionBus, SystemBus sys
                                        std::chrono::milliseconds callTimeout)
     : session_(std::move(sessionBus)),
       systemBus_(std::move(systemBus)),
-      timeoutMs_(static_cast<int>(callTimeout.count())),
-      tokenSalt_(QRandomGenerator::global()->generate()) {}
+      timeoutMs_(static_cast<int>(callTimeout.count())) {}
 
 IdleSleepInhibitor::~IdleSleepInhibitor() { AllowIdleSleep(); }
 
@@ -128,7 +127,9 @@ void IdleSleepInhibitor::DesktopAnswered(HoldNumber hold, bool took) {
 
 void IdleSleepInhibitor::AskPortal() {
     const HoldNumber hold = current_;
-    const QString token = QStringLiteral("vesperon_%1_%2").arg(tokenSalt_).arg(++requests_);
+    // Drawn with the first request, not at start-up: most runs make none.
+    if (!tokenSalt_) tokenSalt_ = QRandomGenerator::global()->generate();
+    const QString token = QStringLiteral("vesperon_%1_%2").arg(*tokenSalt_).arg(++requests_);
     const QVariantMap options{{QStringLiteral("handle_token"), token}, {QStringLiteral("reason"), reason_}};
     QDBusMessage inhibit =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("Inhibit"));

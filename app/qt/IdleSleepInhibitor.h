@@ -89,7 +89,7 @@ private:
     Taken taken_;
 
     // Names the portal's requests, unique for the connection's life.
-    quint32 tokenSalt_;
+    std::optional<quint32> tokenSalt_;
     quint32 requests_ = 0;
 };
 

@@ -28,10 +28,15 @@ extern "C" __attribute__((visibility("default"))) int vesperon_program_main(int 
     std::optional<vesperon::qt::Program> program;
     // One program per desktop session: a start that finds the name held
     // (a second start, or one that lost the race for it) shows that
-    // program's window instead of making its own.
+    // program's window instead of showing its own. The name is asked for
+    // first and its answer read once the window is built, just before it
+    // is shown: the bus answers while the controls are made.
     // A program that is ending still holds the name for a moment: this
     // start waits for it to let go, and becomes the program then.
     vesperon::qt::CommandService commands(QDBusConnection::sessionBus());
+    commands.AskForName();
+    vesperon::qt::ConfigureApplication(application);
+    program.emplace();
     for (int attempt = 1; commands.ClaimName() == vesperon::qt::CommandService::Claim::HeldByAnother; ++attempt) {
         const std::optional<int> shown = vesperon::qt::ShowHeldProgram(QDBusConnection::sessionBus());
         if (shown) return *shown;
@@ -41,8 +46,6 @@ extern "C" __attribute__((visibility("default"))) int vesperon_program_main(int 
         }
         std::this_thread::sleep_for(kClaimRetry);
     }
-    vesperon::qt::ConfigureApplication(application);
-    program.emplace();
     commands.Serve(program->Form());
     program->Start();
     return QApplication::exec();

@@ -1,9 +1,9 @@
 // The main window is made in two steps: the program makes it (fonts,
 // icons, window classes) before the form, which takes it as its host, and
-// then binds it to the form, which realises it: the tray icon first
-// (docked now, or later when the shell takes it), then the window's
-// controls in tab order, the order Windows stacks them in and the dialog
-// keys follow.
+// then binds it to the form, which realises it: the window's controls in
+// tab order, the order Windows stacks them in and the dialog keys follow.
+// The tray icon comes once the window is first shown (docked then, or
+// later when the shell takes it).
 #include "MainWindow.h"
 
 #include "Dpi.h"
@@ -63,10 +63,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Bind(TForm2& form) {
     Unbind();
-    tray_ = std::make_unique<TrayIcon>(instance_, shell_, icons_.For(dpi_).little, Widen(form.TrayIcon1.Hint()),
-                                       [this] { form_->Input(form_->TrayIcon1, user::Click{}); }, trayRetry_);
     form_ = &form;
-    form.TrayIcon1.SetChangedObserver([this] { tray_->SetHint(Widen(form_->TrayIcon1.Hint())); });
+    form.TrayIcon1.SetChangedObserver([this] {
+        if (tray_) tray_->SetHint(Widen(form_->TrayIcon1.Hint()));
+    });
     Realise();
     countdown_ = std::make_unique<CountdownWindow>(instance_, form, window_, followsMonitor_ ? 0 : dpi_, icons_);
 }
@@ -182,6 +182,11 @@ std::optional<MainWindow::LabelView> MainWindow::Label(std::string_view name) co
 void MainWindow::ShowFirst() {
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
+    // The tray icon once the window is drawn: adding it is a round trip to
+    // the shell's notification area, which the first picture need not wait
+    // for.
+    tray_ = std::make_unique<TrayIcon>(instance_, shell_, icons_.For(dpi_).little, Widen(form_->TrayIcon1.Hint()),
+                                       [this] { form_->Input(form_->TrayIcon1, user::Click{}); }, trayRetry_);
     SetForegroundWindow(window_);
     HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
     if (first != nullptr) SetFocus(first);

@@ -6,17 +6,19 @@
 # of the program's Qt timer engine, and what the program costs while it
 # waits, idle and armed, and what `vesperon --after-exit` costs while it
 # waits for a process.
-#   bench/qt/run.sh [BUILD_DIR] [RUNS]
+#   bench/qt/run.sh [BUILD_DIR] [RUNS] [start-up]
 # BUILD_DIR is a configured and built tree of the project (default
-# build/linux); RUNS the launches of each program (default 11).
-# Targets: both ratios (vesperon / minimal) at most 1.25; a command handed
-# over in less than half the program's start-up; ticks never early and at
-# most 5 ms late.
+# build/linux); RUNS the launches of each program (default 11); a third
+# argument `start-up` measures the start-up and memory alone.
+# Targets: start-up at most 1.10 times the one-label window's and peak
+# memory at most 1.05 times; a command handed over in less than half the
+# program's start-up; ticks never early and at most 5 ms late.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$root/build/linux}" && pwd)
 runs=${2:-11}
+only=${3:-}
 vesperon="$build/app/qt/vesperon"
 [ -x "$vesperon" ] || { echo "bench: $vesperon is not built" >&2; exit 1; }
 
@@ -74,13 +76,16 @@ printf '%-28s %12s %14s\n' "vesperon" "$v_ms" "$v_kb"
 printf '%-28s %12s %14s\n' "minimal Qt Widgets window" "$m_ms" "$m_kb"
 printf '%-28s %12s %14s\n' "  the same with one label" "$t_ms" "$t_kb"
 awk -v a="$v_ms" -v b="$m_ms" -v c="$v_kb" -v d="$m_kb" 'BEGIN {
-  rt = a / b; rm = c / d
-  printf "%-28s %12.2f %14.2f\n", "ratio (target <= 1.25)", rt, rm
-  printf "start-up target %s, memory target %s\n", (rt <= 1.25 ? "met" : "MISSED"), (rm <= 1.25 ? "met" : "MISSED")
+  printf "%-28s %12.2f %14.2f\n", "ratio to the bare window", a / b, c / d
 }'
+# The one-label window is the floor: any window that draws text pays for
+# the fonts, the shaping and the rendering.
 awk -v a="$v_ms" -v b="$t_ms" -v c="$v_kb" -v d="$t_kb" 'BEGIN {
-  printf "%-28s %12.2f %14.2f\n", "ratio to the one-label window", a / b, c / d
+  rt = a / b; rm = c / d
+  printf "%-28s %12.2f %14.2f\n", "ratio to the one-label window", rt, rm
+  printf "start-up target (<= 1.10) %s, memory target (<= 1.05) %s\n", (rt <= 1.10 ? "met" : "MISSED"), (rm <= 1.05 ? "met" : "MISSED")
 }'
+[ "$only" = start-up ] && exit 0
 
 # A command handed to the running program (vesperon --status), from its
 # start to its exit; then an arming with no program running, which starts

@@ -35,7 +35,11 @@ int RunProgram(int argc, char* argv[]) {
                                                    folder + "/" + VESPERON_MODULE_FROM_COMMAND + "/" + kModuleName};
     for (const std::string& candidate : candidates) {
         if (folder.empty() || access(candidate.c_str(), F_OK) != 0) continue;
-        void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        // The module's own calls are bound as they are first made: binding
+        // them all at once cost some 3 % of the start-up's instructions, for
+        // functions most runs never call (Qt's libraries bind themselves
+        // at once either way, as they were built to).
+        void* module = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_GLOBAL);
         if (module == nullptr) {
             failure = dlerror();
             break;
