@@ -4,7 +4,7 @@
 # each runs under callgrind on a virtual desktop of its own (as in run.sh)
 # until it asks the X server to map its window, and the count up to that
 # moment is split by the stages of the start.
-#   bench/qt/startup_profile.sh [BUILD_DIR]
+#   bench/qt/startup-profile.sh [BUILD_DIR]
 # BUILD_DIR is a built tree (default build/linux); run.sh builds the
 # yardsticks in BUILD_DIR/bench-qt. Needs valgrind.
 set -euo pipefail
