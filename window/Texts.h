@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Action.h"
+#include "ProgramName.h"
 
 #include <string_view>
 
@@ -8,8 +9,6 @@
 // (those that name the warnings' times are made from them in Warnings.h).
 // They are shown word for word, so a change here is a change users see.
 namespace vesperon {
-
-inline constexpr std::string_view kProgramName = "Vesperon";
 
 // The status and the time left.
 inline constexpr std::string_view kNotActive = "Not Active";
