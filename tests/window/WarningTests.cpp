@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace vesperon {
 namespace {
 
-using testing::Answer;
-using testing::Give;
 using testing::OnTheDay;
 using testing::WarnedWindow;
 using testing::kHour;
