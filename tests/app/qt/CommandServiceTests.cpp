@@ -343,7 +343,7 @@ private Q_SLOTS:
         const QDBusMessage reply = Wait(call);
         QCOMPARE(Q(Form().Label20.Caption()), status);
         if (heldUpMs > 0 || deadlineMs < 0) {
-            ExpectError(reply, qt::bus::kLate, Q(qt::bus::kLateText));
+            ExpectError(reply, qt::bus::kLate, QStringLiteral("The request came after its deadline: nothing was changed"));
             QCOMPARE(WhatTheWindowShows(Form()), before);
         } else {
             QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
@@ -422,7 +422,7 @@ private Q_SLOTS:
             QCOMPARE(Form().Label20.Caption(), std::string("Countdown Active"));
         } else {
             QVERIFY(armWhileOpen);
-            ExpectError(reply, qt::bus::kRefused, Q(qt::bus::kBoxOpen));
+            ExpectError(reply, qt::bus::kRefused, QStringLiteral("The window's message box is open: close it, then try again"));
             QCOMPARE(WhatTheWindowShows(Form()), before);
         }
     }
@@ -454,7 +454,7 @@ private Q_SLOTS:
                 ++carried;
                 if (i % 2 != 0) lastArmed = i;
             } else {
-                ExpectError(reply, qt::bus::kBusy, Q(qt::bus::kTooManyRequests));
+                ExpectError(reply, qt::bus::kBusy, QStringLiteral("Too many requests are waiting: try again"));
                 ++busy;
             }
         }
