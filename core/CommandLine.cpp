@@ -2,6 +2,7 @@
 
 #include "IntegerText.h"
 #include "PrintableText.h"
+#include "ProgramName.h"
 
 #include <chrono>
 #include <cstddef>
@@ -423,7 +424,7 @@ std::string HelpText() {
 }
 
 std::string VersionText(std::string_view version) {
-    return "Vesperon " + std::string(version);
+    return std::string(kProgramName) + " " + std::string(version);
 }
 
 } // namespace vesperon::cli

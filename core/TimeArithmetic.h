@@ -28,7 +28,9 @@ std::int64_t DelayFromFields(std::int32_t hours, std::int32_t minutes, std::int3
 
 // The distance between two moments in whole milliseconds, never negative,
 // the same in either order. The product is truncated, not rounded, so a
-// whole hour may come out one millisecond short.
+// whole hour may come out one millisecond short. Kept as the one exact
+// definition of that distance, though only its test calls it now: Set Time
+// is measured on the wall clock (WallClockDeadline), not between Moments.
 std::int64_t DelayBetween(Moment a, Moment b);
 
 // A timer period for a delay given by the user; raises a plain Error when

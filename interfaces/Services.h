@@ -121,13 +121,19 @@ public:
     virtual void Close() = 0; // ends the program's message loop
 };
 
-// The two requests the window can make of the system.
+// The two requests the window can make of the system, in the bits
+// ExitWindowsEx names them by. They stay the window's output because that
+// request is what the program has always made; each binding maps the two
+// to its own system's request in one table (power/).
 struct ExitFlags {
     std::uint32_t value;
     friend bool operator==(ExitFlags, ExitFlags) = default;
 };
-inline constexpr ExitFlags kShutdownFlags{0x0C}; // power off, forced
-inline constexpr ExitFlags kRestartFlags{0x06};  // reboot, forced
+inline constexpr std::uint32_t kExitReboot = 0x02;
+inline constexpr std::uint32_t kExitForce = 0x04;
+inline constexpr std::uint32_t kExitPowerOff = 0x08;
+inline constexpr ExitFlags kShutdownFlags{kExitPowerOff | kExitForce}; // 0x0C
+inline constexpr ExitFlags kRestartFlags{kExitReboot | kExitForce};    // 0x06
 
 struct ExitOutcome {
     bool accepted = false;

@@ -1,3 +1,4 @@
+#include "Logind.h"
 #include "NativeSystemExit.h"
 
 #include <systemd/sd-bus.h>
@@ -10,10 +11,6 @@
 
 namespace vesperon::power {
 namespace {
-
-inline constexpr const char* kLogindService = "org.freedesktop.login1";
-inline constexpr const char* kLogindPath = "/org/freedesktop/login1";
-inline constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
 
 // How long arming waits for logind's answer before taking it as "yes": the
 // question must not hold up Activate noticeably.

@@ -5,6 +5,10 @@
 
 #include <string>
 
+// The request's bits are the system's own.
+static_assert(vesperon::kExitReboot == EWX_REBOOT && vesperon::kExitForce == EWX_FORCE &&
+              vesperon::kExitPowerOff == EWX_POWEROFF);
+
 // The system writes a TOKEN_PRIVILEGES into the previous state's room.
 static_assert(alignof(vesperon::power::PreviousPrivilegeState) >= alignof(TOKEN_PRIVILEGES));
 static_assert(sizeof(vesperon::power::PreviousPrivilegeState) >= sizeof(TOKEN_PRIVILEGES));
@@ -41,7 +45,7 @@ std::string SystemMessage(DWORD code) {
 } // namespace
 
 std::string RefusalText(std::uint32_t code, std::uint32_t exitFlags) {
-    const std::string action = (exitFlags & EWX_REBOOT) != 0 ? "restart" : "shut down";
+    const std::string action = (exitFlags & kExitReboot) != 0 ? "restart" : "shut down";
     const std::string text = SystemMessage(code);
     const std::string codeText = "system error " + std::to_string(code);
     return text.empty() ? "The system refused to " + action + " (" + codeText + ")"
@@ -88,7 +92,7 @@ bool Win32SystemServices::AdjustTokenPrivileges(Handle token, bool disableAll, c
 void Win32SystemServices::CloseHandle(Handle handle) { ::CloseHandle(handle); }
 
 std::uint32_t Win32SystemServices::InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) {
-    lastFlags_ = (shutdownFlags & kShutdownRestart) != 0 ? EWX_REBOOT : EWX_POWEROFF;
+    lastFlags_ = (shutdownFlags & kShutdownRestart) != 0 ? kExitReboot : kExitPowerOff;
     // Looked up when needed: one exe serves every Windows, and a system
     // without the function gets the older request instead.
     using InitiateShutdownFunction = DWORD(WINAPI*)(LPWSTR, LPWSTR, DWORD, DWORD, DWORD);

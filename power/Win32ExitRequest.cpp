@@ -35,8 +35,14 @@ bool MissingFunction(std::uint32_t code) {
 
 std::uint32_t InitiateShutdownFlagsOf(std::uint32_t exitFlags) {
     constexpr std::uint32_t kForced = kShutdownForceSelf | kShutdownForceOthers;
-    if (exitFlags == (kEwxPowerOff | kEwxForce)) return kForced | kShutdownPowerOff;
-    if (exitFlags == (kEwxReboot | kEwxForce)) return kForced | kShutdownRestart;
+    // The window's two requests, as InitiateShutdownW takes them.
+    constexpr struct {
+        ExitFlags exit;
+        std::uint32_t shutdown;
+    } kRequests[] = {{kShutdownFlags, kForced | kShutdownPowerOff}, {kRestartFlags, kForced | kShutdownRestart}};
+    for (const auto& request : kRequests) {
+        if (request.exit.value == exitFlags) return request.shutdown;
+    }
     return 0;
 }
 

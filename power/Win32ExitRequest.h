@@ -1,15 +1,12 @@
 #pragma once
 
+#include "Services.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace vesperon::power {
-
-// ExitWindowsEx flag bits.
-inline constexpr std::uint32_t kEwxReboot = 0x02;
-inline constexpr std::uint32_t kEwxForce = 0x04;
-inline constexpr std::uint32_t kEwxPowerOff = 0x08;
 
 // InitiateShutdownW's flags. Both sessions are forced: this user's (an
 // application with unsaved work, or one that registered a reason to block

@@ -87,7 +87,9 @@ char16_t TForm2::Input(TObject& source, const UserInput& input) noexcept {
             [&](const user::Check&) -> char16_t {
                 if (auto* button = dynamic_cast<TRadioButton*>(&source)) {
                     button->SetCheckedByUser();
-                    ShowArmedHint(); // the action the hint names may have changed
+                    // The action the hint and the hold name may have changed.
+                    ShowArmedHint();
+                    KeepAwakeWhileArmed();
                 }
                 return 0;
             },

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Texts.h"
+#include "Warnings.h"
 
 #include <algorithm>
 #include <string>
@@ -60,7 +61,7 @@ constexpr std::array kControls{
 // The sentence is its own accessible name; Cancel comes first in tab order.
 constexpr std::array kCountdownControls{
     ControlRow{"CountdownLabel", K::Label, kWin, 12, 16, 276, 13, "", kNoItems, true, false, kWindowFont, kNoTabStop, false, kNone, kNone},
-    ControlRow{"PostponeButton", K::Button, kWin, 88, 46, 120, 25, "Postpone 10 minutes", kNoItems, true, false, kWindowFont, 1, true, kNone, kNone},
+    ControlRow{"PostponeButton", K::Button, kWin, 88, 46, 120, 25, kPostponeCaption, kNoItems, true, false, kWindowFont, 1, true, kNone, kNone},
     ControlRow{"CancelButton", K::Button, kWin, 213, 46, 75, 25, "Cancel", kNoItems, true, false, kWindowFont, 0, true, kNone, kNone},
 };
 

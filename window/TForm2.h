@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,7 +103,7 @@ public:
     void TrayIcon1Click(TObject& Sender);
     // Disarms: the program goes on, idle.
     void CancelButtonClick(TObject& Sender);
-    // Moves the action 10 minutes later.
+    // Moves the action Warnings::kPostponeMs later.
     void PostponeButtonClick(TObject& Sender);
 
     // Ends the window: the timers stop first, so nothing fires after it.
@@ -170,9 +171,14 @@ private:
     std::optional<Action> ChosenAction() const;
     void ArmTimer1(Interval interval, RunningPeriod::Kind kind);
     void FollowWallClock();
-    // While armed, the tray hint says what comes when, and the computer is
-    // kept from idle sleep for it.
+    // What comes when, while armed ("Shutdown at 23:00"); empty when
+    // nothing is.
+    std::string Coming();
+    // While armed, the tray hint says what comes when.
     void ShowArmedHint();
+    // While armed, the computer is kept from idle sleep, for what comes
+    // when; each change of that is followed.
+    void KeepAwakeWhileArmed();
     void ShowTimeLeft();
     void ShowNewPeriod();
     // A new period starts the warnings afresh; there are none while
@@ -188,6 +194,10 @@ private:
     void StartLastMinute();
     void Act();
     void Disarm();
+    // The values the system must receive: power off or reboot, forced.
+    static constexpr ExitFlags FlagsOf(Action action) {
+        return action == Action::Shutdown ? kShutdownFlags : kRestartFlags;
+    }
     CommandAnswer CarryArm(const cli::Arm& arm);
     // The status line: what comes when, or "Not Active".
     CommandAnswer Status();

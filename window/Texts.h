@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Action.h"
+#include "ProgramName.h"
 
 #include <string_view>
 
-// Every sentence and caption the program says outside the layout table, once.
+// Every sentence and caption the program says outside the layout table, once
+// (those that name the warnings' times are made from them in Warnings.h).
 // They are shown word for word, so a change here is a change users see.
 namespace vesperon {
-
-inline constexpr std::string_view kProgramName = "Vesperon";
 
 // The status and the time left.
 inline constexpr std::string_view kNotActive = "Not Active";
@@ -23,8 +23,6 @@ inline constexpr std::string_view kPickerZeroRefused = "You must be in ShowCheck
 inline constexpr std::string_view kPickerNotTaken = "Failed to set calendar date or time";
 inline constexpr std::string_view kSkippedLocalTime =
     "The chosen time does not exist on that day: the clocks go forward over it";
-inline constexpr std::string_view kPostponeTooFar =
-    "The action cannot be postponed: 10 minutes more would pass the longest time the timer can wait (49 days).";
 
 // Said while armed, when the system has answered that the action needs a
 // password: at the end of the status line and of the notices.

@@ -1,7 +1,5 @@
 #include "Warnings.h"
 
-#include "TimeArithmetic.h"
-
 namespace vesperon {
 
 std::string ComputerWill(Action action, std::string_view rest) {
@@ -27,10 +25,10 @@ void Warnings::Give(std::int64_t msShown, Action action, Instant at, bool asksPa
     if (lastNoticeDue_ && msShown <= kLastNoticeMs) {
         lastNoticeDue_ = false;
         firstNoticeDue_ = false;
-        notice("1 minute", true);
+        notice(kLastNoticeIn, true);
     } else if (firstNoticeDue_ && msShown <= kFirstNoticeMs) {
         firstNoticeDue_ = false;
-        notice("10 minutes", false);
+        notice(kFirstNoticeIn, false);
     }
     if (msShown <= kCountdownMs) {
         const std::string left = FormatTimeLeft(SplitTimeLeft(msShown));

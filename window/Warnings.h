@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Controls.h"
+#include "CountedWords.h"
 #include "Services.h"
 #include "Texts.h"
+#include "TimeArithmetic.h"
 
 #include <cstdint>
 #include <string>
@@ -52,6 +54,26 @@ private:
     bool lastNoticeDue_ = false;
     bool noticeShown_ = false;
 };
+
+// The words that name those times, made from them.
+namespace warning_words {
+inline constexpr std::string_view kPostpone = "Postpone ";
+inline constexpr std::string_view kCannotPostpone = "The action cannot be postponed: ";
+inline constexpr std::string_view kWouldPass = " more would pass the longest time the timer can wait (";
+inline constexpr std::string_view kEnd = ").";
+// The longest wait, in whole days (49).
+inline constexpr std::string_view kLongestWaitDays =
+    words::Count<kLongestInterval - kLongestInterval % kMsPerDay, kMsPerDay, words::kDay, words::kDays>::kText;
+} // namespace warning_words
+
+inline constexpr std::string_view kFirstNoticeIn = words::kMinutesText<Warnings::kFirstNoticeMs>;
+inline constexpr std::string_view kLastNoticeIn = words::kMinutesText<Warnings::kLastNoticeMs>;
+// The countdown's and the notices' second answer.
+inline constexpr std::string_view kPostponeCaption =
+    words::Joined<warning_words::kPostpone, words::kMinutesText<Warnings::kPostponeMs>>::kText;
+inline constexpr std::string_view kPostponeTooFar =
+    words::Joined<warning_words::kCannotPostpone, words::kMinutesText<Warnings::kPostponeMs>,
+                  warning_words::kWouldPass, warning_words::kLongestWaitDays, warning_words::kEnd>::kText;
 
 // "The computer will shut down" (or "restart") and the rest of a warning.
 std::string ComputerWill(Action action, std::string_view rest);

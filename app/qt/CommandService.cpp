@@ -133,7 +133,7 @@ CommandService::CommandService(QDBusConnection bus) : bus_(std::move(bus)) {
 
 CommandService::~CommandService() {
     // Nothing that was taken goes unanswered.
-    for (const Waiting& request : waiting_) Refuse(request.call, bus::kEnding, ToQString(bus::kEndingText));
+    for (const Waiting& request : waiting_) Refuse(request.call, bus::kEnding, ToQString(kProgramEnding));
     if (served_) {
         bus_.unregisterObject(ToQString(bus::kPath));
         bus_.unregisterService(ToQString(bus::kName));

@@ -4,6 +4,9 @@
 // desktop is never held twice over nor its screen kept on.
 #include "IdleSleepInhibitor.h"
 
+#include "Logind.h"
+#include "ProgramName.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -16,7 +19,7 @@
 namespace vesperon::qt {
 
 namespace {
-const QString kApplicationName = QStringLiteral("Vesperon");
+const QString kApplicationName = QString::fromUtf8(kProgramName.data(), static_cast<qsizetype>(kProgramName.size()));
 
 const QString kPowerManagementService = QStringLiteral("org.freedesktop.PowerManagement");
 const QString kPowerManagementPath = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
@@ -35,9 +38,9 @@ const QString kPortalRequestInterface = QStringLiteral("org.freedesktop.portal.R
 const QString kPortalRequestPrefix = QStringLiteral("/org/freedesktop/portal/desktop/request/");
 constexpr uint kPortalSuspend = 4;
 
-const QString kLogindService = QStringLiteral("org.freedesktop.login1");
-const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kLogindService = QString::fromLatin1(power::kLogindService);
+const QString kLogindPath = QString::fromLatin1(power::kLogindPath);
+const QString kLogindManager = QString::fromLatin1(power::kLogindManager);
 // Only what logind's idle action does; "sleep" would stop the user's own.
 const QString kLogindIdle = QStringLiteral("idle");
 const QString kLogindBlock = QStringLiteral("block");

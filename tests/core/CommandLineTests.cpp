@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesperon::cli {
@@ -237,6 +238,9 @@ std::vector<Case> Cases() {
         {{"--in", "0:-1:0"}, Refused("'0:-1:0' is not a duration: it must not be negative")},
         // Numbers no field holds, however many digits.
         {{"--in", "2147483648s"}, Refused("'2147483648s' is not a duration: '2147483648' is more than a field holds (2147483647)")},
+        // Ten times the largest field: its digits run past it, however
+        // close the first ten come.
+        {{"--in", "21474836470s"}, Refused("'21474836470s' is not a duration: '21474836470' is more than a field holds (2147483647)")},
         {{"--in", "3000000000m"}, Refused("'3000000000m' is not a duration: '3000000000' is more than a field holds (2147483647)")},
         {{"--in", "99999999999999999999999999h"},
          Refused("'99999999999999999999999999h' is not a duration: '99999999999999999999999999' is more than a field "
@@ -334,6 +338,13 @@ TEST(CommandLine, ReadsEveryFormAndGivesTheReasonForEveryMistake) {
         const std::vector<std::string_view> views(c.arguments.begin(), c.arguments.end());
         EXPECT_EQ(ParseCommandLine(views), c.expected);
     }
+}
+
+// Scripts read the exit code as a number: each meaning keeps its own.
+TEST(CommandLine, EachExitCodeIsTheNumberScriptsRead) {
+    const std::pair<ExitCode, int> codes[] = {
+        {kExitDone, 0}, {kExitNothingArmed, 1}, {kExitRefused, 2}, {kExitUnreachable, 3}};
+    for (const auto& [code, number] : codes) EXPECT_EQ(code.value, number);
 }
 
 // What the front end types into the three fields the window reads back as

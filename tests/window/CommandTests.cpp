@@ -131,6 +131,8 @@ TEST_F(Commanded, ARefusalLeavesEverythingAsItWasAndOpensNoBox) {
         {"a moment too far ahead", {"--at", "2008-03-13", "12:00"},
          "The chosen date and time is too far ahead: it must lie at most 49 days, 17 hours, 2 minutes and 47 "
          "seconds ahead."},
+        // The grammar takes years from 1; the pickers start at the year 100.
+        {"a date the picker refuses", {"--at", "0099-12-31", "12:00"}, "Failed to set calendar date or time."},
     };
     // Refused while nothing is armed, while a delay is armed, and while a
     // chosen time is armed.
@@ -150,6 +152,10 @@ TEST_F(Commanded, ARefusalLeavesEverythingAsItWasAndOpensNoBox) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             FormFixture run(testing::At(testing::kDay + 100, 12, 0, 0, 750));
+            // As the front ends' pickers: nothing before the year 100.
+            for (TDateTimePicker* picker : {&run.form->DateTimePicker1, &run.form->DateTimePicker2}) {
+                picker->SetAcceptor([](Moment value) { return value >= MomentOf(CivilTime{100, 1, 1, 0, 0, 0, 0}); });
+            }
             User u{run};
             state(u);
             const bool armed = run.form->Timer1.Enabled();
@@ -184,16 +190,16 @@ TEST(CommandsInAZone, ATimeTheClocksSkipIsRefusedInTheWindowsWords) {
     const auto before = WhatTheWindowShows(*run.form);
     const CommandAnswer answer = run.form->Carry(CommandOf({"--at", "02:30"}));
     EXPECT_EQ(answer.code, cli::kExitRefused);
-    EXPECT_EQ(answer.error, ErrorReportText(kSkippedLocalTime));
+    EXPECT_EQ(answer.error, "The chosen time does not exist on that day: the clocks go forward over it.");
     EXPECT_EQ(WhatTheWindowShows(*run.form), before);
 }
 
 TEST_F(Commanded, CancelDisarmsAsTheCountdownsCancelDoes) {
-    EXPECT_EQ(Run({"--cancel"}), (CommandAnswer{cli::kExitDone, std::string(kNothingToCancel), {}}));
+    EXPECT_EQ(Run({"--cancel"}), (CommandAnswer{cli::kExitDone, "Nothing to cancel: Not Active", {}}));
     Run({"--in", "0:0:50"});
     fx.time.Advance(20 * kSecond); // into the last minute's countdown
     ASSERT_TRUE(form().CountdownWindow.Visible());
-    EXPECT_EQ(Run({"--cancel"}), (CommandAnswer{cli::kExitDone, std::string(kCancelled), {}}));
+    EXPECT_EQ(Run({"--cancel"}), (CommandAnswer{cli::kExitDone, "Cancelled: Not Active", {}}));
     EXPECT_EQ(Status(), "Not Active");
     EXPECT_EQ(TimeLeftText(), "Not Selected");
     EXPECT_FALSE(form().CountdownWindow.Visible());
@@ -274,7 +280,7 @@ TEST(CommandAnswers, WhatAStartSaysWithoutTheRunningWindow) {
     const auto refused = atOnce({"--in", "5x"});
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, cli::kExitRefused);
-    EXPECT_FALSE(refused->error.empty());
+    EXPECT_EQ(refused->error, "'5x' is not a duration: '5' is followed by 'x', not by a unit (h, m or s)");
     EXPECT_TRUE(refused->output.empty());
     EXPECT_FALSE(atOnce({"--in", "5m"}));
     EXPECT_FALSE(atOnce({}));
@@ -285,7 +291,7 @@ TEST(CommandAnswers, WhatAStartSaysWithoutTheRunningWindow) {
 
     // No program runs: nothing is armed, and only an arming or --show starts one.
     EXPECT_EQ(AnswerWithoutProgram(cli::Status{}), (CommandAnswer{cli::kExitNothingArmed, "Not Active", {}}));
-    EXPECT_EQ(AnswerWithoutProgram(cli::Cancel{}), (CommandAnswer{cli::kExitDone, std::string(kNothingToCancel), {}}));
+    EXPECT_EQ(AnswerWithoutProgram(cli::Cancel{}), (CommandAnswer{cli::kExitDone, "Nothing to cancel: Not Active", {}}));
     EXPECT_FALSE(AnswerWithoutProgram(cli::Show{}));
     EXPECT_FALSE(AnswerWithoutProgram(CommandOf({"--in", "1m"})));
 }

@@ -121,26 +121,39 @@ TEST(Display, LateTicksStepTheTimeLeftDownOneSecondEach) {
     const std::int64_t activations[] = {1'999, 2'001, 2'500, 2'990, 2'010, 2'049};
     for (const auto& late : lateness) {
         for (const std::int64_t at : activations) {
-            SCOPED_TRACE("activated at " + std::to_string(at) + " ms, first lateness " + std::to_string(late[0]));
-            Display d;
-            d.run.time.DeliverLate(late);
-            std::vector<std::string> shown;
-            d.form().Label23.SetChangedObserver([&d, &shown] { shown.push_back(d.form().Label23.Caption()); });
-            d.run.time.Advance(at);
-            d.SetDelay("0", "1", "0");
-            d.Activate();
-            const std::size_t activated = shown.size();
-            std::int64_t waited = 0;
-            while (shown.size() == activated && waited <= 1'000 + 50) {
-                d.run.time.Advance(1);
-                ++waited;
-            }
-            ASSERT_EQ(shown.size(), activated + 1) << "no display within a second of Activate (and its lateness)";
-            EXPECT_EQ(shown.back(), "0:1:0") << "the first display shows the full interval";
-            d.run.time.Advance(39'500); // 39 displays more, however late each comes
-            ASSERT_EQ(shown.size(), activated + 40) << "a display missed or doubled";
-            for (std::size_t i = activated + 1; i < shown.size(); ++i) {
-                EXPECT_EQ(SecondsOf(shown[i - 1]) - SecondsOf(shown[i]), 1) << shown[i - 1] << " then " << shown[i];
+            // Armed again three displays later, at the same point between a
+            // display's due time and its late tick: the new period steps as
+            // the first did.
+            for (const bool again : {false, true}) {
+                SCOPED_TRACE("activated at " + std::to_string(at) + " ms, first lateness " + std::to_string(late[0]) +
+                             (again ? ", armed again" : ""));
+                Display d;
+                d.run.time.DeliverLate(late);
+                std::vector<std::string> shown;
+                d.form().Label23.SetChangedObserver([&d, &shown] { shown.push_back(d.form().Label23.Caption()); });
+                d.run.time.Advance(at);
+                d.SetDelay("0", "1", "0");
+                d.Activate();
+                const char* full = "0:1:0";
+                if (again) {
+                    d.run.time.Advance(3'000);
+                    d.SetDelay("0", "2", "0");
+                    d.Activate();
+                    full = "0:2:0";
+                }
+                const std::size_t activated = shown.size();
+                std::int64_t waited = 0;
+                while (shown.size() == activated && waited <= 1'000 + 50) {
+                    d.run.time.Advance(1);
+                    ++waited;
+                }
+                ASSERT_EQ(shown.size(), activated + 1) << "no display within a second of Activate (and its lateness)";
+                EXPECT_EQ(shown.back(), full) << "the first display shows the full interval";
+                d.run.time.Advance(39'500); // 39 displays more, however late each comes
+                ASSERT_EQ(shown.size(), activated + 40) << "a display missed or doubled";
+                for (std::size_t i = activated + 1; i < shown.size(); ++i) {
+                    EXPECT_EQ(SecondsOf(shown[i - 1]) - SecondsOf(shown[i]), 1) << shown[i - 1] << " then " << shown[i];
+                }
             }
         }
     }

@@ -93,7 +93,12 @@ TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
         {"set time, clock back an hour", true, -kHour, "2:59:59", 3 * kHour - 1'000},
         // Nobody saw that coming: a last minute of countdown first.
         {"set time, clock forward past the moment", true, 3 * kHour, "0:1:0", kMinute},
+        // Time synchronisation steps the clock by seconds: a chosen time
+        // follows even that.
+        {"set time, clock forward 30 seconds", true, 30 * kSecond, "1:59:29", 2 * kHour - 31'000},
+        {"set time, clock back 30 seconds", true, -30 * kSecond, "2:0:29", 2 * kHour + 29'000},
         {"set delay, clock forward an hour", false, kHour, "1:59:59", 2 * kHour - 1'000},
+        {"set delay, clock forward 30 seconds", false, 30 * kSecond, "1:59:59", 2 * kHour - 1'000},
         {"set delay, clock back an hour", false, -kHour, "1:59:59", 2 * kHour - 1'000},
     };
     for (const JumpCase& c : cases) {

@@ -1,57 +1,21 @@
 // The warnings before the action, in virtual time: the notices and the last
-// countdown each period gets, the two answers from the countdown and from
-// a notice, and the action still exactly at its moment.
-#include "User.h"
-#include "Zones.h"
+// countdown each period gets, their words, and what a change of the clock
+// or a computer that was not running does to them.
+#include "WarnedWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace vesperon {
 namespace {
 
-using testing::FormFixture;
-using testing::User;
+using testing::OnTheDay;
+using testing::WarnedWindow;
 using testing::kHour;
 using testing::kMinute;
 using testing::kSecond;
-using testing::VirtualTime;
-
-// 1 June 2024 at h:m:s.ms UTC.
-Moment OnTheDay(int h, int m, int s = 0, int ms = 0) {
-    return MomentOfLocalWallMs(testing::UtcInstant(2024, 6, 1, h, m) + s * kSecond + ms);
-}
-
-// A window whose warnings are recorded with the real time left when each
-// came.
-struct WarnedWindow : User {
-    // Three quarters of a second past 13:00: past the half, so a second
-    // rounded where it should be cut shows.
-    WarnedWindow() : User{run}, run(OnTheDay(13, 0, 0, 750)) {
-        run.notices.whenShown = [this] { noticeLeft.push_back(RealLeft()); };
-        form().CountdownWindow.SetChangedObserver([this] {
-            if (form().CountdownWindow.Visible()) countdownLeft.push_back(RealLeft());
-        });
-    }
-
-    void ArmDelay(std::int64_t ms) {
-        deadline = run.time.UtcNow() + ms;
-        const auto field = [](std::int64_t part) { return std::to_string(part); };
-        SetDelay(field(ms / kHour).c_str(), field(ms % kHour / kMinute).c_str(), field(ms % kMinute / kSecond).c_str());
-        Activate();
-    }
-    std::int64_t RealLeft() { return deadline - run.time.UtcNow(); }
-    // Runs to the deadline, checking that nothing comes a millisecond before.
-    void ExpectActionAtDeadline() { ExpectFiresIn(RealLeft()); }
-
-    FormFixture run;
-    Instant deadline = 0;
-    std::vector<std::int64_t> noticeLeft;
-    std::vector<std::int64_t> countdownLeft;
-};
 
 struct PeriodCase {
     const char* what;
@@ -65,6 +29,11 @@ TEST(Warnings, EachPeriodGetsItsNoticesAndCountdownOnceAndOnTime) {
     const PeriodCase cases[] = {
         {"30 seconds", 30 * kSecond, {}, {}, 30 * kSecond},
         {"5 minutes", 5 * kMinute, {kMinute}, {true}, kMinute},
+        // A mark exactly at the start of the period is not after it: no
+        // notice for it.
+        {"exactly 1 minute", kMinute, {}, {}, kMinute},
+        {"exactly 10 minutes", 10 * kMinute, {kMinute}, {true}, kMinute},
+        {"10 minutes and a second", 10 * kMinute + kSecond, {10 * kMinute, kMinute}, {false, true}, kMinute},
         {"30 minutes", 30 * kMinute, {10 * kMinute, kMinute}, {false, true}, kMinute},
         {"2 hours", 2 * kHour, {10 * kMinute, kMinute}, {false, true}, kMinute},
     };
@@ -128,152 +97,6 @@ TEST(Warnings, NoticesOfferTheCountdownsTwoAnswers) {
     EXPECT_EQ(w.form().NoticeAnswer(""), nullptr);
 }
 
-// How the user answers: a countdown button, the countdown's close box, or
-// a notice's action (which the front end reports as that button's click).
-enum class Answer { CancelButton, CloseBox, CancelNotice, PostponeButton, PostponeNotice };
-
-void Give(WarnedWindow& w, Answer answer) {
-    TForm2& form = w.form();
-    switch (answer) {
-    case Answer::CancelButton: form.Input(form.CancelButton, user::Click{}); break;
-    case Answer::CloseBox: form.Input(form.CountdownWindow, user::CloseBox{}); break;
-    case Answer::CancelNotice: form.Input(*form.NoticeAnswers()[0], user::Click{}); break;
-    case Answer::PostponeButton: form.Input(form.PostponeButton, user::Click{}); break;
-    case Answer::PostponeNotice: form.Input(*form.NoticeAnswers()[1], user::Click{}); break;
-    }
-}
-
-TEST(Warnings, CancelDisarmsAndTheProgramGoesOn) {
-    struct Case {
-        const char* what;
-        Answer answer;
-        std::int64_t at; // time left when the user answers
-    };
-    const Case cases[] = {
-        {"countdown's Cancel", Answer::CancelButton, 30 * kSecond},
-        {"countdown's close box", Answer::CloseBox, 30 * kSecond},
-        {"the ten-minute notice's Cancel", Answer::CancelNotice, 5 * kMinute},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WarnedWindow w;
-        w.run.host.shown = false; // in the tray, as it stays
-        w.ArmDelay(30 * kMinute);
-        w.run.time.Advance(w.RealLeft() - c.at);
-        Give(w, c.answer);
-        EXPECT_FALSE(w.form().Timer1.Enabled());
-        EXPECT_EQ(w.Status(), "Not Active");
-        EXPECT_EQ(w.TimeLeftText(), "Not Selected");
-        EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon");
-        EXPECT_FALSE(w.form().CountdownWindow.Visible());
-        EXPECT_EQ(w.run.notices.withdrawals, 1);
-        EXPECT_EQ(w.run.host.closes, 0);
-        EXPECT_FALSE(w.run.host.shown);
-        const std::size_t notices = w.run.notices.shown.size();
-        w.run.time.Advance(2 * kHour);
-        EXPECT_EQ(w.Requests(), 0u);
-        EXPECT_EQ(w.run.notices.shown.size(), notices) << "no warning for a cancelled action";
-        // Armed again, it all starts over.
-        w.ArmDelay(20 * kSecond);
-        EXPECT_TRUE(w.form().CountdownWindow.Visible());
-        w.ExpectActionAtDeadline();
-    }
-}
-
-TEST(Warnings, PostponeMovesTheMomentTenMinutesAndTheWarningsFollow) {
-    struct Case {
-        const char* what;
-        Answer answer;
-        std::int64_t at;
-        bool setTime; // 13:30 chosen, or a delay of 30 minutes
-        const char* shownAfter; // the time left, ten minutes more
-    };
-    const Case cases[] = {
-        {"countdown's Postpone, a delay", Answer::PostponeButton, 30 * kSecond, false, "0:10:30"},
-        {"countdown's Postpone, a chosen time", Answer::PostponeButton, 30 * kSecond, true, "0:10:30"},
-        {"the one-minute notice's Postpone", Answer::PostponeNotice, 45 * kSecond, false, "0:10:45"},
-        {"the ten-minute notice's Postpone", Answer::PostponeNotice, 8 * kMinute, true, "0:18:0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WarnedWindow w;
-        if (c.setTime) {
-            w.deadline = testing::UtcInstant(2024, 6, 1, 13, 30);
-            w.PickMoment(OnTheDay(13, 30, 0, 750)); // 13:30:00 chosen
-            w.Activate();
-        } else {
-            w.ArmDelay(30 * kMinute);
-        }
-        w.run.time.Advance(w.RealLeft() - c.at);
-        const std::size_t noticesBefore = w.run.notices.shown.size();
-        Give(w, c.answer);
-        w.deadline += 10 * kMinute;
-        EXPECT_EQ(w.TimeLeftText(), c.shownAfter);
-        EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon\nShutdown at 13:40");
-        EXPECT_FALSE(w.form().CountdownWindow.Visible());
-        EXPECT_EQ(w.run.notices.withdrawals, 1);
-        EXPECT_EQ(w.Status(), c.setTime ? "Time Active" : "Countdown Active");
-        w.countdownLeft.clear();
-        w.ExpectActionAtDeadline();
-        // The warnings come again for the new moment.
-        ASSERT_EQ(w.run.notices.shown.size(), noticesBefore + 2);
-        EXPECT_EQ(w.run.notices.shown.back().text,
-                  "The computer will shut down at 13:40 (in 1 minute). Save your work.");
-        EXPECT_EQ(w.countdownLeft.size(), 1u);
-    }
-}
-
-TEST(Warnings, PostponeCanBeGivenAgainAndAgain) {
-    WarnedWindow w;
-    w.ArmDelay(20 * kSecond);
-    for (int i = 0; i < 3; ++i) {
-        w.run.time.Advance(w.RealLeft() - 10 * kSecond);
-        ASSERT_TRUE(w.form().CountdownWindow.Visible());
-        Give(w, Answer::PostponeButton);
-        w.deadline += 10 * kMinute;
-    }
-    w.ExpectActionAtDeadline();
-}
-
-TEST(Warnings, APostponePastTheLongestWaitIsRefusedAndChangesNothing) {
-    WarnedWindow w;
-    // 1193:02:47, the longest delay the fields take: 10 minutes more would
-    // pass what the timer can hold.
-    w.ArmDelay(1193 * kHour + 2 * kMinute + 47 * kSecond);
-    w.run.time.Advance(5 * kSecond);
-    const Interval interval = w.form().Timer1.GetInterval();
-    const std::string left = w.TimeLeftText();
-    Give(w, Answer::PostponeNotice);
-    ASSERT_EQ(w.run.dialogs.messages.size(), 1u);
-    EXPECT_EQ(w.run.dialogs.messages[0], kPostponeTooFar);
-    EXPECT_EQ(w.form().Timer1.GetInterval(), interval);
-    EXPECT_EQ(w.TimeLeftText(), left);
-    EXPECT_EQ(w.run.notices.withdrawals, 0);
-    EXPECT_EQ(w.form().Timer1.Elapsed(), 5'000u) << "the running period goes on";
-}
-
-TEST(Warnings, AnAnswerAfterTheActionWasCancelledDoesNothing) {
-    WarnedWindow w;
-    w.ArmDelay(20 * kMinute);
-    Give(w, Answer::CancelButton);
-    Give(w, Answer::PostponeNotice);
-    Give(w, Answer::CancelNotice);
-    EXPECT_FALSE(w.form().Timer1.Enabled());
-    EXPECT_EQ(w.TimeLeftText(), "Not Selected");
-    EXPECT_TRUE(w.run.dialogs.messages.empty());
-}
-
-TEST(Warnings, ALongerPeriodArmedDuringTheCountdownClosesIt) {
-    WarnedWindow w;
-    w.ArmDelay(30 * kSecond);
-    ASSERT_TRUE(w.form().CountdownWindow.Visible());
-    w.run.time.Advance(10 * kSecond);
-    w.ArmDelay(5 * kMinute);
-    EXPECT_FALSE(w.form().CountdownWindow.Visible());
-    w.ExpectActionAtDeadline();
-    EXPECT_EQ(w.run.notices.shown.size(), 1u);
-}
-
 TEST(Warnings, AClockChangeKeepsTheWarningsGivenAndGivesTheOnesItSkips) {
     // 14:00 chosen at 13:00.
     struct Case {
@@ -281,10 +104,15 @@ TEST(Warnings, AClockChangeKeepsTheWarningsGivenAndGivesTheOnesItSkips) {
         std::int64_t at;      // the time left when the clock is set
         std::int64_t jump;
         std::vector<bool> critical; // the notices, in order, up to the action
+        std::size_t countdowns;     // how often the countdown opens
+        std::int64_t lastOpensAt;   // the time left when it opens the last time
     };
     const Case cases[] = {
-        {"back an hour after the first notice", 9 * kMinute, -kHour, {false, true}},
-        {"forward into the last minute", 15 * kMinute, 14 * kMinute + 30 * kSecond, {true}},
+        {"back an hour after the first notice", 9 * kMinute, -kHour, {false, true}, 1, kMinute},
+        {"forward into the last minute", 15 * kMinute, 14 * kMinute + 30 * kSecond, {true}, 1, 30 * kSecond},
+        // The countdown closes, and comes again a minute before the new
+        // moment.
+        {"back an hour during the countdown", 30 * kSecond, -kHour, {false, true}, 2, kMinute},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,37 +125,59 @@ TEST(Warnings, AClockChangeKeepsTheWarningsGivenAndGivesTheOnesItSkips) {
         w.run.time.JumpWallClock(c.jump);
         w.run.time.Advance(kSecond);
         EXPECT_EQ(w.run.notices.withdrawals, 0) << "a notice for the same moment stays";
+        EXPECT_EQ(w.form().CountdownWindow.Visible(), w.RealLeft() <= kMinute);
         w.run.time.Advance(w.RealLeft() - 1);
         EXPECT_EQ(w.Requests(), 0u);
         w.run.time.Advance(1);
         EXPECT_EQ(w.Requests(), 1u);
         ASSERT_EQ(w.run.notices.shown.size(), c.critical.size());
         for (std::size_t i = 0; i < c.critical.size(); ++i) EXPECT_EQ(w.run.notices.shown[i].critical, c.critical[i]);
-        EXPECT_EQ(w.countdownLeft.size(), 1u);
+        ASSERT_EQ(w.countdownLeft.size(), c.countdowns);
+        EXPECT_LE(w.countdownLeft.back(), c.lastOpensAt);
+        EXPECT_GT(w.countdownLeft.back(), c.lastOpensAt - kSecond);
     }
 }
 
 TEST(Warnings, TheCountdownStartsOverWhenItWasNotWatched) {
     // Asleep or held up during the countdown, the user saw none of its
-    // end: a whole minute from waking.
+    // end: a whole minute from waking. A hold-up of up to two and a half
+    // seconds since the last display still counts as watched: the action
+    // comes as the program runs again.
     struct Case {
         const char* what;
         bool sleep;
+        std::int64_t from; // the time left when it begins, a display tick
+        std::int64_t ms;
+        bool freshMinute;
     };
-    for (const Case c : {Case{"asleep", true}, Case{"held up", false}}) {
+    const Case cases[] = {
+        {"asleep", true, 30 * kSecond, kHour, true},
+        {"held up", false, 30 * kSecond, kHour, true},
+        {"held up 2.5 s over the moment", false, kSecond, 2'500, false},
+        {"held up 2.501 s over the moment", false, kSecond, 2'501, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WarnedWindow w;
         w.ArmDelay(5 * kMinute);
-        w.run.time.Advance(w.RealLeft() - 30 * kSecond);
+        w.run.time.Advance(w.RealLeft() - c.from);
         ASSERT_TRUE(w.form().CountdownWindow.Visible());
         if (c.sleep) {
-            w.run.time.Sleep(kHour);
+            w.run.time.Sleep(c.ms);
         } else {
-            w.run.time.Stall(kHour);
+            w.run.time.Stall(c.ms);
+        }
+        if (!c.freshMinute) {
+            EXPECT_EQ(w.Requests(), 1u) << "acted as soon as it ran again";
+            continue;
         }
         EXPECT_EQ(w.Requests(), 0u);
         EXPECT_TRUE(w.form().CountdownWindow.Visible());
-        EXPECT_EQ(w.form().CountdownLabel.Caption(), "The computer will shut down in 0:1:0.");
+        // (Held up just past the boundary, the display is due before the
+        // new minute starts and its first reading is a second short.)
+        if (c.ms >= kMinute) {
+            EXPECT_EQ(w.form().CountdownLabel.Caption(), "The computer will shut down in 0:1:0.");
+        }
         w.deadline = w.run.time.UtcNow() + kMinute;
         w.ExpectActionAtDeadline();
     }

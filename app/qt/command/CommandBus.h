@@ -72,7 +72,6 @@ inline constexpr std::size_t kLongestArmString = 64;
 // What the command line and the program say about the interface itself.
 inline constexpr std::string_view kBoxOpen = "The window's message box is open: close it, then try again";
 inline constexpr std::string_view kTooManyRequests = "Too many requests are waiting: try again";
-inline constexpr std::string_view kEndingText = "The program is ending";
 inline constexpr std::string_view kLateText = "The request came after its deadline: nothing was changed";
 
 // Text from the other end of the bus, made safe to print as one line: its

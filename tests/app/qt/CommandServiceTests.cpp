@@ -194,6 +194,9 @@ private Q_SLOTS:
         QTest::newRow("an oversized moment") << kInterface << "Arm"
                                              << ArmArguments("shutdown", "in", QString(1'000'000, QLatin1Char('1')))
                                              << invalid << tooLong;
+        QTest::newRow("a moment a character too long")
+            << kInterface << "Arm" << ArmArguments("shutdown", "in", QString(60, QLatin1Char('0')) + "0:1:0")
+            << invalid << tooLong;
         QTest::newRow("an oversized action") << kInterface << "Arm"
                                              << QVariantList{QString(65, QLatin1Char('s')), "in", "0:0:30"} << invalid
                                              << tooLong;
@@ -259,8 +262,7 @@ private Q_SLOTS:
         const QDBusMessage armed = Ask(CallOf(QStringLiteral("Arm"), ArmArguments("restart", "in", QStringLiteral("0:0:30"))));
         QCOMPARE(armed.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(armed.signature(), QStringLiteral("s"));
-        QCOMPARE(armed.arguments().at(0).toString(), Q(Form().Carry(cli::Status{}).output));
-        QVERIFY(armed.arguments().at(0).toString().startsWith(QStringLiteral("Restart at ")));
+        QCOMPARE(armed.arguments().at(0).toString(), QStringLiteral("Restart at 2008-01-13 12:00:30 (in 0:0:30)"));
         QVERIFY(Form().RadioButton2.Checked());
         QCOMPARE(Form().Edit1.Text() + "/" + Form().Edit2.Text() + "/" + Form().Edit3.Text(), std::string("0/0/30"));
         QCOMPARE(Form().Label20.Caption(), std::string("Countdown Active"));
@@ -284,6 +286,13 @@ private Q_SLOTS:
         QCOMPARE(atTime.type(), QDBusMessage::ReplyMessage);
         QVERIFY(atTime.arguments().at(0).toString().endsWith(QStringLiteral(" 12:30:00 (in 0:30:0)")));
         QCOMPARE(Form().Label20.Caption(), std::string("Time Active"));
+
+        // A moment of the longest length taken is carried out.
+        const QString longest = QString(59, QLatin1Char('0')) + "0:1:0";
+        QCOMPARE(longest.size(), static_cast<qsizetype>(qt::bus::kLongestArmString));
+        QCOMPARE(Ask(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", longest))).type(),
+                 QDBusMessage::ReplyMessage);
+        QCOMPARE(Form().Edit1.Text() + "/" + Form().Edit2.Text() + "/" + Form().Edit3.Text(), std::string("0/1/0"));
 
         bound_->window.Hide();
         const QDBusMessage shown = Ask(CallOf(QStringLiteral("Show")));
@@ -334,7 +343,7 @@ private Q_SLOTS:
         const QDBusMessage reply = Wait(call);
         QCOMPARE(Q(Form().Label20.Caption()), status);
         if (heldUpMs > 0 || deadlineMs < 0) {
-            ExpectError(reply, qt::bus::kLate, Q(qt::bus::kLateText));
+            ExpectError(reply, qt::bus::kLate, QStringLiteral("The request came after its deadline: nothing was changed"));
             QCOMPARE(WhatTheWindowShows(Form()), before);
         } else {
             QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
@@ -413,7 +422,7 @@ private Q_SLOTS:
             QCOMPARE(Form().Label20.Caption(), std::string("Countdown Active"));
         } else {
             QVERIFY(armWhileOpen);
-            ExpectError(reply, qt::bus::kRefused, Q(qt::bus::kBoxOpen));
+            ExpectError(reply, qt::bus::kRefused, QStringLiteral("The window's message box is open: close it, then try again"));
             QCOMPARE(WhatTheWindowShows(Form()), before);
         }
     }
@@ -429,6 +438,8 @@ private Q_SLOTS:
                                        : Send(CallOf(QStringLiteral("Arm"),
                                                      ArmArguments("shutdown", "in", QStringLiteral("0:0:%1").arg(i)))));
         }
+        // The program is busy while they come: they all wait at once.
+        QThread::msleep(500);
         int turns = 0;
         QTimer heartbeat;
         heartbeat.setInterval(0);
@@ -443,13 +454,14 @@ private Q_SLOTS:
                 ++carried;
                 if (i % 2 != 0) lastArmed = i;
             } else {
-                ExpectError(reply, qt::bus::kBusy, Q(qt::bus::kTooManyRequests));
+                ExpectError(reply, qt::bus::kBusy, QStringLiteral("Too many requests are waiting: try again"));
                 ++busy;
             }
         }
         heartbeat.stop();
         QCOMPARE(carried + busy, kBurst);
         QVERIFY(carried >= static_cast<int>(qt::CommandService::kMostWaiting));
+        QVERIFY2(busy > 0, "more than may wait came at once, and none was refused");
         QVERIFY2(turns >= carried - 1, qPrintable(QStringLiteral("%1 turns for %2 requests").arg(turns).arg(carried)));
         QCOMPARE(Form().Edit3.Text(), std::to_string(lastArmed));
     }
@@ -463,7 +475,7 @@ private Q_SLOTS:
             QApplication::activeModalWidget()->close();
         });
         bound_->realMessages.ShowMessage("Only AlphaNumerical input!");
-        ExpectError(Wait(arm), qt::bus::kEnding, Q(qt::bus::kEndingText));
+        ExpectError(Wait(arm), qt::bus::kEnding, QStringLiteral("The program is ending"));
         QVERIFY(!Form().Timer1.Enabled());
     }
 };

@@ -339,7 +339,7 @@ TEST_F(Channel, ACommandIsAnsweredBeforeItsSlowWindowWork) {
         took = GetTickCount64() - start;
         return answered;
     });
-    EXPECT_EQ(cancelled.answer, (CommandAnswer{cli::kExitDone, std::string(kCancelled), {}}));
+    EXPECT_EQ(cancelled.answer, (CommandAnswer{cli::kExitDone, "Cancelled: Not Active", {}}));
     EXPECT_EQ(fx.Form().Label20.Caption(), "Not Active");
     EXPECT_LT(took, static_cast<ULONGLONG>(kForwardTimeout.count()));
     EXPECT_TRUE(hidden) << "the window work was left undone";
@@ -461,7 +461,7 @@ TEST(CommandChannelWithABox, AnArmingWaitsForTheBoxOrIsRefusedInTimeNeverCarried
         {"a box left open", {"--in", "0:0:30"}, 2'500, {cli::kExitUnreachable, {}, std::string(kBusyWithBox)}, false,
          true},
         {"the status, the box left open", {"--status"}, 2'500, {cli::kExitNothingArmed, "Not Active", {}}, false, true},
-        {"a cancel, the box left open", {"--cancel"}, 2'500, {cli::kExitDone, std::string(kNothingToCancel), {}},
+        {"a cancel, the box left open", {"--cancel"}, 2'500, {cli::kExitDone, "Nothing to cancel: Not Active", {}},
          false, true},
     };
     for (const Case& c : cases) {
