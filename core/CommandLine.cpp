@@ -375,18 +375,23 @@ std::vector<std::string> ArgumentsOf(const Arm& arm) {
         arguments.insert(arguments.end(), {std::string(kIn), fields[0] + ":" + fields[1] + ":" + fields[2]});
         return arguments;
     }
-    const auto& time = std::get<ClockTime>(arm.when);
     arguments.emplace_back(kAt);
+    for (std::string& word : MomentWords(std::get<ClockTime>(arm.when))) arguments.push_back(std::move(word));
+    return arguments;
+}
+
+std::vector<std::string> MomentWords(const ClockTime& time) {
     const auto padded = [](int value, std::size_t width) {
         std::string digits = IntToStr(value);
         return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
     };
+    std::vector<std::string> words;
     if (time.date) {
-        arguments.push_back(padded(time.date->year, 4) + "-" + padded(time.date->month, 2) + "-" +
-                            padded(time.date->day, 2));
+        words.push_back(padded(time.date->year, 4) + "-" + padded(time.date->month, 2) + "-" +
+                        padded(time.date->day, 2));
     }
-    arguments.push_back(padded(time.hour, 2) + ":" + padded(time.minute, 2) + ":" + padded(time.second, 2));
-    return arguments;
+    words.push_back(padded(time.hour, 2) + ":" + padded(time.minute, 2) + ":" + padded(time.second, 2));
+    return words;
 }
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {

@@ -123,6 +123,10 @@ using CommandLine = std::variant<NoCommand, Command, UsageError>;
 // --version stand alone.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
+// The words --at takes for a time: "YYYY-MM-DD" when it has a date, then
+// "HH:MM:SS", each field zero-padded.
+std::vector<std::string> MomentWords(const ClockTime& time);
+
 // The arguments that make this arming again, as a start is given them.
 std::vector<std::string> ArgumentsOf(const Arm& arm);
 

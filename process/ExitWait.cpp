@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "IntegerText.h"
+#include "PrintableText.h"
 #include "TimeArithmetic.h"
 
 #include <algorithm>
@@ -34,18 +35,6 @@ std::string IdList(std::span<const ProcessEntry> processes) {
     return list;
 }
 
-// A process names itself (on Linux any program can set its name to
-// anything): what reaches the terminal is one line without control
-// characters.
-std::string Printable(std::string_view name) {
-    std::string text(name);
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20U || byte == 0x7FU) c = '?';
-    }
-    return text;
-}
-
 std::vector<ProcessEntry> Ours(std::vector<ProcessEntry> processes) {
     std::erase_if(processes, [](const ProcessEntry& entry) { return !entry.ours; });
     return processes;
@@ -65,7 +54,7 @@ Waited WaitForId(std::uint32_t id, std::string_view then, IProcessTable& table,
     const std::optional<ProcessEntry> found = table.Find(id);
     if (!found) return Refused("No process with the ID " + IdText(id) + " is running");
     // A process the system does not let this user look into may come without its name.
-    const std::string named = IdText(id) + (found->name.empty() ? "" : " (" + Printable(found->name) + ")");
+    const std::string named = IdText(id) + (found->name.empty() ? "" : " (" + PrintableText(found->name) + ")");
     if (!found->ours) {
         return Refused("Process " + named + " is another user's: only your own processes can be waited for");
     }

@@ -10,29 +10,14 @@
 #include <variant>
 
 namespace vesperon {
-namespace {
 
-void AppendPadded(std::string& text, int value, int width) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) text.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    text += digits;
-}
-
-} // namespace
-
+// The date and time as --at takes them, so a status line can be given back.
 std::string ArmedStatusLine(Action action, const CivilTime& at, std::string_view timeLeft) {
-    struct Field {
-        int value;
-        int width;
-        const char* after;
-    };
+    const cli::ClockTime moment{cli::CalendarDate{at.year, at.month, at.day}, at.hour, at.minute, at.second};
     std::string line(ActionName(action));
-    line += " at ";
-    for (const Field& field : {Field{at.year, 4, "-"}, Field{at.month, 2, "-"}, Field{at.day, 2, " "},
-                               Field{at.hour, 2, ":"}, Field{at.minute, 2, ":"}, Field{at.second, 2, " (in "}}) {
-        AppendPadded(line, field.value, field.width);
-        line += field.after;
-    }
+    line += " at";
+    for (const std::string& word : cli::MomentWords(moment)) line += " " + word;
+    line += " (in ";
     line += timeLeft;
     line += ')';
     return line;

@@ -113,12 +113,22 @@ TEST(ExitWait, AnIdIsWaitedForOnceAndTheLineSaysWhatComesAfter) {
     EXPECT_EQ(table.waits[0], std::vector<ProcessEntry>{table.byId[4242]});
 }
 
-// A program may call itself anything: the line stays one line.
+// A program may call itself anything: the line stays one line, and
+// nothing in the name can act on the terminal or turn the text around.
 TEST(ExitWait, AProcessNameReachesTheTerminalWithoutControlCharacters) {
-    FakeTable table;
-    table.byId = {{4242, {4242, "x\x1b]0;owned\a\ny", true}}};
-    const Said run = WaitIn(table, ById(4242));
-    EXPECT_EQ(run.said, std::vector<std::string>{"Waiting for 4242 (x?]0;owned??y) to end; then Shutdown in 0:1:0"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"x\x1b]0;owned\a\ny", "x?]0;owned??y"},       // C0: a terminal title, a line break
+        {"a\xc2\x9b" "2Jb", "a?2Jb"},                   // C1: the one-byte CSI, as UTF-8
+        {"gpj.\xe2\x80\xae" "exe", "gpj.?exe"},          // a right-to-left override
+        {"half\xc3", "half\\xC3"},                      // not UTF-8
+    };
+    for (const auto& [name, shown] : cases) {
+        FakeTable table;
+        table.byId = {{4242, {4242, name, true}}};
+        const Said run = WaitIn(table, ById(4242));
+        EXPECT_EQ(run.said, std::vector<std::string>{"Waiting for 4242 (" + std::string(shown) +
+                                                     ") to end; then Shutdown in 0:1:0"});
+    }
 }
 
 TEST(ExitWait, ANameIsWaitedForUntilNoneOfTheUsersIsLeftThoseStartedMeanwhileIncluded) {

@@ -19,12 +19,6 @@ constexpr std::string_view kAtString = "at";
 constexpr std::string_view kMomentShape =
     "The moment must be a DURATION for \"in\", or TIME or DATE TIME (one space between) for \"at\"";
 
-std::string Padded(int value, int width) {
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%0*d", width, value);
-    return text.data();
-}
-
 // The words of a moment, split at single spaces; an empty word (two spaces
 // together, or one at either end) refuses the whole moment.
 std::vector<std::string_view> WordsOf(std::string_view moment) {
@@ -58,13 +52,10 @@ ArmStrings StringsOf(const cli::Arm& arm) {
         strings.trigger = kInString;
         strings.moment = fields[0] + ":" + fields[1] + ":" + fields[2];
     } else {
-        const auto& time = std::get<cli::ClockTime>(arm.when);
         strings.trigger = kAtString;
-        if (time.date) {
-            strings.moment = Padded(time.date->year, 4) + "-" + Padded(time.date->month, 2) + "-" +
-                             Padded(time.date->day, 2) + " ";
+        for (const std::string& word : cli::MomentWords(std::get<cli::ClockTime>(arm.when))) {
+            strings.moment += (strings.moment.empty() ? "" : " ") + word;
         }
-        strings.moment += Padded(time.hour, 2) + ":" + Padded(time.minute, 2) + ":" + Padded(time.second, 2);
     }
     return strings;
 }
