@@ -4,8 +4,6 @@
 
 #include <time.h>
 
-#include <array>
-#include <cstdio>
 #include <vector>
 
 namespace vesperon::qt::bus {
