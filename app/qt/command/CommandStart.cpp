@@ -239,6 +239,11 @@ CommandAnswer ToAStartedProgram(sd_bus* bus, const cli::Command& command, const 
         }
         std::this_thread::sleep_for(kStartLook);
         outcome = Call(bus, command, deadlines, true);
+        // Silence at the limit from a program that said it was ending is its
+        // ending still.
+        if (const auto* answer = std::get_if<CommandAnswer>(&outcome); answer != nullptr && *answer == NoAnswerInTime()) {
+            outcome = ProgramEnding{};
+        }
     }
     if (const auto* answer = std::get_if<CommandAnswer>(&outcome)) return *answer;
     if (const auto* noBus = std::get_if<NoBus>(&outcome)) return Unreachable(noBus->reason);
