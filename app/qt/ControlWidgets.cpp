@@ -68,7 +68,7 @@ QWidget* CreateOfKind(const ControlRow& row, QWidget* parent, RealisedControl& r
         picker->setDisplayFormat(TimeOfDayFormat(QLocale::system().timeFormat(QLocale::LongFormat)));
         picker->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         picker->setCalendarPopup(false);
-        picker->setTimeRange(QTime(0, 0), QTime(23, 59, 59, 999));
+        picker->setTimeRange(FirstPickerTime(), LastPickerTime());
         picker->setDateTime(QDateTime(DateOf(TForm2::kPickerDesignValue), TimeOf(TForm2::kPickerDesignValue)));
         return picker;
     }
@@ -76,8 +76,7 @@ QWidget* CreateOfKind(const ControlRow& row, QWidget* parent, RealisedControl& r
         auto* picker = new QDateEdit(parent);
         picker->setDisplayFormat(ShortDateFormat(QLocale::system().dateFormat(QLocale::ShortFormat)));
         picker->setCalendarPopup(true);
-        // No limits of the program's own: the widest range Qt's editor takes.
-        picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+        picker->setDateRange(FirstPickerDate(), LastPickerDate());
         picker->setDate(DateOf(TForm2::kPickerDesignValue));
         return picker;
     }

@@ -10,15 +10,23 @@ namespace vesperon::qt {
 
 MainWindow::MainWindow() {
     Realise();
+    QAccessible::installActivationObserver(this);
 }
 
 MainWindow::~MainWindow() {
+    QAccessible::removeActivationObserver(this);
     Unbind();
 }
 
 void MainWindow::Bind(TForm2& form) {
     binding_.Attach(form);
-    for (const layout::ControlRow& row : layout::Controls()) binding_.Bind(row, Of(row), form.Control(row));
+    for (const layout::ControlRow& row : layout::Controls()) {
+        if (standIns_[layout::IndexOf(row)]) {
+            binding_.BindOnceShown(form.Control(row), [this, &row] { MakeReal(row); });
+        } else {
+            binding_.Bind(row, Of(row), form.Control(row));
+        }
+    }
 }
 
 void MainWindow::Unbind() {
@@ -31,8 +39,17 @@ const RealisedControl* MainWindow::Of(std::string_view name) const {
 }
 
 QWidget* MainWindow::Control(std::string_view name) const {
-    const RealisedControl* realised = Of(name);
-    return realised == nullptr ? nullptr : realised->widget;
+    const layout::ControlRow* row = layout::Find(name);
+    if (row == nullptr) return nullptr;
+    // Making a widget asked for is no change anyone sees: it is made as it
+    // would have been at the start. A label's field is made with it, so
+    // that the label points at the field for good.
+    auto& window = const_cast<MainWindow&>(*this);
+    window.MakeReal(*row);
+    for (const layout::ControlRow& field : layout::Controls()) {
+        if (field.label == row->name) window.MakeReal(field);
+    }
+    return realised_[layout::IndexOf(*row)].widget;
 }
 
 const std::vector<QRadioButton*>& MainWindow::Items(std::string_view radioGroup) const {

@@ -6,6 +6,7 @@
 #include "Services.h"
 #include "TForm2.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 #include <functional>
@@ -21,7 +22,7 @@ namespace vesperon::qt {
 // the controls: every property change of the model reaches its widget,
 // every edit of the user reaches the model, and every click or key goes to
 // its handler through the form's one dispatch point.
-class MainWindow final : public QWidget, public IWindowHost {
+class MainWindow final : public QWidget, public IWindowHost, private QAccessible::ActivationObserver {
 public:
     MainWindow();
     ~MainWindow() override;
@@ -34,6 +35,7 @@ public:
     void SetClosedHandler(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
     // The widget of a control of the layout table; nullptr for other names.
+    // A widget not made yet is made now (see MakeWhenNeeded).
     QWidget* Control(std::string_view name) const;
     // The buttons of the items of a radio group, in item order.
     const std::vector<QRadioButton*>& Items(std::string_view radioGroup) const;
@@ -48,12 +50,16 @@ protected:
 
 private:
     void Realise();
+    void SetBuddies();
     void SetTabOrder();
+    void MakeReal(const layout::ControlRow& row);
+    void accessibilityActiveChanged(bool active) override;
 
     RealisedControl& Of(const layout::ControlRow& row) { return realised_[layout::IndexOf(row)]; }
     const RealisedControl* Of(std::string_view name) const;
 
     std::vector<RealisedControl> realised_; // beside the layout table's rows
+    std::vector<bool> standIns_;            // which of them hold a stand-in still
     ModelBinding binding_{*this, LabelRule{.fitsText = true, .namedByText = false}};
     std::function<void()> onClosed_;
 };

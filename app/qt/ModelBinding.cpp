@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "MomentConversion.h"
+#include "PickerFormats.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -20,6 +21,17 @@ namespace vesperon::qt {
 
 using layout::ControlKind;
 using layout::ControlRow;
+
+namespace {
+
+// A value the picker's editor would quietly clamp is refused instead.
+bool WithinRange(const TDateTimePicker& picker, Moment value, QTime firstTime, QTime lastTime, QDate firstDate,
+                 QDate lastDate) {
+    if (picker.Kind() == PickerKind::Time) return firstTime <= TimeOf(value) && TimeOf(value) <= lastTime;
+    return firstDate <= DateOf(value) && DateOf(value) <= lastDate;
+}
+
+} // namespace
 
 void ModelBinding::Attach(TForm2& form) {
     Clear();
@@ -39,6 +51,16 @@ void ModelBinding::Bind(const ControlRow& row, const RealisedControl& widgets, T
     case ControlKind::Panel: BindVisibility(widget, model); break;
     case ControlKind::Button: BindButton(widget, model); break;
     }
+}
+
+void ModelBinding::WaitForWidgets(TControl& model) {
+    // The range its editor will be made with.
+    if (auto* picker = dynamic_cast<TDateTimePicker*>(&model)) {
+        picker->SetAcceptor([picker](Moment value) {
+            return WithinRange(*picker, value, FirstPickerTime(), LastPickerTime(), FirstPickerDate(), LastPickerDate());
+        });
+    }
+    observed_.push_back(&model);
 }
 
 void ModelBinding::Clear() {
@@ -137,12 +159,10 @@ void ModelBinding::BindRadioGroup(const RealisedControl& realised, TControl& mod
 void ModelBinding::BindPicker(QWidget* widget, TControl& model) {
     auto* editor = static_cast<QDateTimeEdit*>(widget);
     auto& picker = dynamic_cast<TDateTimePicker&>(model);
-    // The editor's own range: a value outside it, it would quietly clamp.
+    // The editor's own range, whatever it is now.
     picker.SetAcceptor([editor, &picker](Moment value) {
-        if (picker.Kind() == PickerKind::Time) {
-            return editor->minimumTime() <= TimeOf(value) && TimeOf(value) <= editor->maximumTime();
-        }
-        return editor->minimumDate() <= DateOf(value) && DateOf(value) <= editor->maximumDate();
+        return WithinRange(picker, value, editor->minimumTime(), editor->maximumTime(), editor->minimumDate(),
+                           editor->maximumDate());
     });
     Observe(model, [editor, &picker] {
         const Moment value = picker.DateTime();

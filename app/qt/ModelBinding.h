@@ -37,6 +37,17 @@ public:
     // Ties the widgets of a row, which must stay where they are, to the
     // model of its control.
     void Bind(const layout::ControlRow& row, const RealisedControl& widgets, TControl& model);
+    // Ties a row whose widgets are made only once its model is first
+    // shown: `make` makes them then and ties them with Bind(). Until then
+    // a picker's model refuses what its editor would clamp.
+    template <typename Make>
+    void BindOnceShown(TControl& model, Make make) {
+        WaitForWidgets(model);
+        // Bind() replaces this very observer: nothing of it is used after.
+        model.SetChangedObserver([&model, make] {
+            if (model.Visible()) make();
+        });
+    }
     // Lets go of every model, widget and field.
     void Clear();
 
@@ -56,6 +67,7 @@ private:
     void BindEdit(QWidget* widget, TControl& model);
     void BindVisibility(QWidget* widget, TControl& model);
     void BindButton(QWidget* widget, TControl& model);
+    void WaitForWidgets(TControl& model);
 
     // Connects a widget's signal for as long as the binding lasts.
     template <typename Sender, typename Signal, typename Slot>
