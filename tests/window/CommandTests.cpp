@@ -1,6 +1,7 @@
 // A command from the command line is carried out by the window as the
 // user would do it: the controls, the status, the hint and the answer then
 // tell the same truth, and a refusal leaves everything as it was.
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "Error.h"
 #include "WindowState.h"
