@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Action.h"
+#include "ArgumentText.h"
+#include "DurationArgument.h"
 #include "ExitTarget.h"
+#include "MomentArgument.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,8 +24,9 @@
 // is skipped stays the window's to say, in its own words.
 //
 // Every refusal is one line naming the argument, with the argument's text
-// made safe to print (no control characters, a bounded length). Digits
-// are ASCII digits only: nothing here depends on the locale.
+// made safe to print (no control characters, a bounded length). Each value
+// has a reader of its own (DurationArgument.h, MomentArgument.h); this is
+// the grammar that puts them together.
 namespace vesperon::cli {
 
 // What the process's exit code says, the same on both systems.
@@ -37,38 +40,6 @@ inline constexpr ExitCode kExitRefused{2};      // a usage error or a refused va
 inline constexpr ExitCode kExitUnreachable{3};  // the running program could not be reached or started
 
 using vesperon::Action;
-
-// A delay as the window's three fields (hours, minutes, seconds) take it:
-// each number as it was written, never carried into the next field (90s is
-// S 90, not M 1 S 30), and a field the command does not name is 0. The
-// window adds them up and judges the sum.
-struct Delay {
-    std::int32_t hours = 0;
-    std::int32_t minutes = 0;
-    std::int32_t seconds = 0;
-    friend bool operator==(const Delay&, const Delay&) = default;
-};
-
-// The texts to type into the hours, minutes and seconds fields.
-std::array<std::string, 3> FieldTexts(const Delay& delay);
-
-// A valid date of the proleptic Gregorian calendar, years 1 to 9999.
-struct CalendarDate {
-    int year = 1;
-    int month = 1;
-    int day = 1;
-    friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
-
-// A time of day on the 24-hour clock (0-23, 0-59, 0-59), on a given date
-// or, without one, the next time the wall clock shows it.
-struct ClockTime {
-    std::optional<CalendarDate> date;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    friend bool operator==(const ClockTime&, const ClockTime&) = default;
-};
 
 struct Arm {
     Action action = Action::Shutdown;
@@ -104,12 +75,6 @@ inline constexpr Delay kAfterExitDelay{0, 1, 0};
 
 using Command = std::variant<Arm, Cancel, Status, Show, Help, Version, AfterExit>;
 
-// Why the arguments were refused, in one line.
-struct UsageError {
-    std::string reason;
-    friend bool operator==(const UsageError&, const UsageError&) = default;
-};
-
 // No arguments at all: the program starts as it always has.
 struct NoCommand {
     friend bool operator==(const NoCommand&, const NoCommand&) = default;
@@ -123,17 +88,19 @@ using CommandLine = std::variant<NoCommand, Command, UsageError>;
 // --version stand alone.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
-// The words --at takes for a time: "YYYY-MM-DD" when it has a date, then
-// "HH:MM:SS", each field zero-padded.
-std::vector<std::string> MomentWords(const ClockTime& time);
-
 // The arguments that make this arming again, as a start is given them.
 std::vector<std::string> ArgumentsOf(const Arm& arm);
 
-// The usage, and one line for each option.
-std::string HelpText();
-
-// What --version prints; the version comes from the build.
-std::string VersionText(std::string_view version);
+// An arming said in parts, as the session bus's Arm says it: the action and
+// the trigger by their names ("shutdown" or "restart", "in" or "at", the
+// options' words without their "--"), then the words that follow the
+// trigger's option. They are read as `--ACTION --TRIGGER WORDS...` is read,
+// with the same readers and the same reasons, words left over included.
+std::optional<Action> ActionNamed(std::string_view name);
+std::string_view ActionName(Action action);
+enum class Trigger { In, At };
+std::optional<Trigger> TriggerNamed(std::string_view name);
+std::string_view TriggerName(Trigger trigger);
+CommandLine ParseArming(Action action, Trigger trigger, std::span<const std::string_view> words);
 
 } // namespace vesperon::cli

@@ -1,5 +1,6 @@
 #include "Logind.h"
 #include "NativeSystemExit.h"
+#include "SdBusMessage.h"
 
 #include <systemd/sd-bus.h>
 
@@ -43,14 +44,11 @@ const LogindRequest* RequestOf(ExitFlags flags) {
 struct BusCloser {
     void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
 };
-struct MessageUnref {
-    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
 struct ErrorFree {
     void operator()(sd_bus_error* error) const { sd_bus_error_free(error); }
 };
 using Bus = std::unique_ptr<sd_bus, BusCloser>;
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+using Message = SdBusMessage;
 
 std::string Hex(std::uint32_t value) {
     char text[16];

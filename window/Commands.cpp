@@ -3,6 +3,7 @@
 // (the window carries a command out in TForm2Carry.cpp).
 #include "Commands.h"
 
+#include "CommandHelp.h"
 #include "Texts.h"
 
 #include <initializer_list>

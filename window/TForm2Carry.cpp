@@ -3,6 +3,7 @@
 // gives by itself are in Commands.cpp, which knows nothing of the window).
 #include "TForm2.h"
 
+#include "CommandHelp.h"
 #include "CommandMoment.h"
 #include "Error.h"
 

@@ -1,7 +1,7 @@
 // A command from the command line is carried out by the window as the
 // user would do it: the controls, the status, the hint and the answer then
 // tell the same truth, and a refusal leaves everything as it was.
-#include "Commands.h"
+#include "CommandWords.h"
 #include "Error.h"
 #include "WindowState.h"
 #include "Window.h"
@@ -10,36 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vesperon {
-
-void PrintTo(const CommandAnswer& answer, std::ostream* out) {
-    *out << "exit " << answer.code.value << ", out '" << answer.output << "', err '" << answer.error << "'";
-}
-
 namespace {
 
+using testing::CommandOf;
 using testing::FormFixture;
 using testing::kMinute;
 using testing::kSecond;
 using testing::User;
 using testing::WhatTheWindowShows;
-
-cli::CommandLine LineOf(std::initializer_list<std::string_view> words) {
-    const std::vector<std::string_view> arguments(words);
-    return cli::ParseCommandLine(arguments);
-}
-
-cli::Command CommandOf(std::initializer_list<std::string_view> words) {
-    const cli::CommandLine line = LineOf(words);
-    EXPECT_TRUE(std::holds_alternative<cli::Command>(line)) << "not a command";
-    return std::holds_alternative<cli::Command>(line) ? std::get<cli::Command>(line) : cli::Command{cli::Status{}};
-}
 
 // 13 January 2008, 12:00:00.750 UTC, as the window tests start.
 struct Commanded : testing::Window {
@@ -268,32 +252,6 @@ TEST_F(Commanded, AWaitForAProcessIsNeverCarriedOutByTheWindow) {
     EXPECT_EQ(answer.error, "--after-exit is carried out by the command itself");
     EXPECT_FALSE(form().Timer1.Enabled());
     EXPECT_EQ(form().Label20.Caption(), "Not Active");
-}
-
-TEST(CommandAnswers, WhatAStartSaysWithoutTheRunningWindow) {
-    const auto atOnce = [](std::initializer_list<std::string_view> words) {
-        return AnswerAtOnce(LineOf(words), "2.1.1.2");
-    };
-    EXPECT_EQ(atOnce({"--version"}), (CommandAnswer{cli::kExitDone, "Vesperon 2.1.1.2", {}}));
-    EXPECT_EQ(atOnce({"--help"})->output, cli::HelpText());
-    EXPECT_EQ(atOnce({"/?"})->output, cli::HelpText());
-    const auto refused = atOnce({"--in", "5x"});
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->code, cli::kExitRefused);
-    EXPECT_EQ(refused->error, "'5x' is not a duration: '5' is followed by 'x', not by a unit (h, m or s)");
-    EXPECT_TRUE(refused->output.empty());
-    EXPECT_FALSE(atOnce({"--in", "5m"}));
-    EXPECT_FALSE(atOnce({}));
-
-    // No arguments is "show the window"; anything else goes as it is.
-    EXPECT_TRUE(std::holds_alternative<cli::Show>(HandedOver(LineOf({}))));
-    EXPECT_EQ(HandedOver(LineOf({"--cancel"})), cli::Command{cli::Cancel{}});
-
-    // No program runs: nothing is armed, and only an arming or --show starts one.
-    EXPECT_EQ(AnswerWithoutProgram(cli::Status{}), (CommandAnswer{cli::kExitNothingArmed, "Not Active", {}}));
-    EXPECT_EQ(AnswerWithoutProgram(cli::Cancel{}), (CommandAnswer{cli::kExitDone, "Nothing to cancel: Not Active", {}}));
-    EXPECT_FALSE(AnswerWithoutProgram(cli::Show{}));
-    EXPECT_FALSE(AnswerWithoutProgram(CommandOf({"--in", "1m"})));
 }
 
 } // namespace

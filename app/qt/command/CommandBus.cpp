@@ -4,15 +4,11 @@
 
 #include <time.h>
 
+#include <optional>
 #include <vector>
 
 namespace vesperon::qt::bus {
 namespace {
-
-constexpr std::string_view kShutdownString = "shutdown";
-constexpr std::string_view kRestartString = "restart";
-constexpr std::string_view kInString = "in";
-constexpr std::string_view kAtString = "at";
 
 constexpr std::string_view kMomentShape =
     "The moment must be a DURATION for \"in\", or TIME or DATE TIME (one space between) for \"at\"";
@@ -44,13 +40,13 @@ std::uint64_t MonotonicMicroseconds() {
 
 ArmStrings StringsOf(const cli::Arm& arm) {
     ArmStrings strings;
-    strings.action = arm.action == Action::Restart ? kRestartString : kShutdownString;
+    strings.action = cli::ActionName(arm.action);
     if (const auto* delay = std::get_if<cli::Delay>(&arm.when)) {
         const auto fields = cli::FieldTexts(*delay);
-        strings.trigger = kInString;
+        strings.trigger = cli::TriggerName(cli::Trigger::In);
         strings.moment = fields[0] + ":" + fields[1] + ":" + fields[2];
     } else {
-        strings.trigger = kAtString;
+        strings.trigger = cli::TriggerName(cli::Trigger::At);
         for (const std::string& word : cli::MomentWords(std::get<cli::ClockTime>(arm.when))) {
             strings.moment += (strings.moment.empty() ? "" : " ") + word;
         }
@@ -63,30 +59,17 @@ std::variant<cli::Arm, cli::UsageError> ReadArm(std::string_view action, std::st
     if (action.size() > kLongestArmString || trigger.size() > kLongestArmString || moment.size() > kLongestArmString) {
         return cli::UsageError{"The request is too long"};
     }
-    std::vector<std::string_view> arguments;
-    if (action == kShutdownString) {
-        arguments.push_back("--shutdown");
-    } else if (action == kRestartString) {
-        arguments.push_back("--restart");
-    } else {
-        return cli::UsageError{"The action must be \"shutdown\" or \"restart\""};
-    }
-    std::size_t mostWords = 1;
-    if (trigger == kInString) {
-        arguments.push_back("--in");
-    } else if (trigger == kAtString) {
-        arguments.push_back("--at");
-        mostWords = 2; // DATE TIME
-    } else {
-        return cli::UsageError{"The trigger must be \"in\" or \"at\""};
-    }
+    const std::optional<Action> actionRead = cli::ActionNamed(action);
+    if (!actionRead) return cli::UsageError{"The action must be \"shutdown\" or \"restart\""};
+    const std::optional<cli::Trigger> triggerRead = cli::TriggerNamed(trigger);
+    if (!triggerRead) return cli::UsageError{"The trigger must be \"in\" or \"at\""};
+    const std::size_t mostWords = *triggerRead == cli::Trigger::At ? 2 : 1; // DATE TIME, or a DURATION
     const std::vector<std::string_view> words = WordsOf(moment);
     if (words.size() > mostWords) return cli::UsageError{std::string(kMomentShape)};
     for (const std::string_view word : words) {
         if (word.empty()) return cli::UsageError{std::string(kMomentShape)};
-        arguments.push_back(word);
     }
-    const cli::CommandLine line = cli::ParseCommandLine(arguments);
+    const cli::CommandLine line = cli::ParseArming(*actionRead, *triggerRead, words);
     if (const auto* refused = std::get_if<cli::UsageError>(&line)) return *refused;
     // The words could only make an arming; the check says so where it is relied on.
     const auto* command = std::get_if<cli::Command>(&line);

@@ -29,8 +29,8 @@
 //
 // Each is carried out by the window as the user would (TForm2::Carry), and
 // answered as soon as the window's model has done it.
-// What arrives is outside input: a request is read back through the
-// command line's own grammar, and anything else is refused with
+// What arrives is outside input: a request is read back by the command
+// line's own readers, and anything else is refused with
 // org.freedesktop.DBus.Error.InvalidArgs or UnknownMethod, changing
 // nothing.
 namespace vesperon::qt::bus {
@@ -87,8 +87,9 @@ struct ArmStrings {
 };
 ArmStrings StringsOf(const cli::Arm& arm);
 
-// Arm's strings as a command, through the command line's grammar (so the
-// window is asked exactly what a user may type), or why they were refused.
+// Arm's strings as a command, read by the command line's own readers (so
+// the window is asked exactly what a user may type, and a refusal has the
+// command line's words), or why they were refused.
 std::variant<cli::Arm, cli::UsageError> ReadArm(std::string_view action, std::string_view trigger,
                                                 std::string_view moment);
 

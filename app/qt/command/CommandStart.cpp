@@ -7,6 +7,7 @@
 #include "ExitWait.h"
 #include "PrintableText.h"
 #include "ProgramLaunch.h"
+#include "SdBusMessage.h"
 
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
@@ -40,10 +41,7 @@ struct BusClose {
     void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
 using Bus = std::unique_ptr<sd_bus, BusClose>;
-struct MessageUnref {
-    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+using Message = power::SdBusMessage;
 
 struct BusError {
     sd_bus_error error = SD_BUS_ERROR_NULL;
