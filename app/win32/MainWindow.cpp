@@ -68,7 +68,16 @@ void MainWindow::Bind(TForm2& form) {
         if (tray_) tray_->SetHint(Widen(form_->TrayIcon1.Hint()));
     });
     Realise();
-    countdown_ = std::make_unique<CountdownWindow>(instance_, form, window_, followsMonitor_ ? 0 : dpi_, icons_);
+    form.CountdownWindow.SetChangedObserver([this] { PostMessageW(window_, kMakeCountdownMessage, 0, 0); });
+}
+
+CountdownWindow& MainWindow::Countdown() const {
+    if (!countdown_) {
+        auto& self = const_cast<MainWindow&>(*this);
+        countdown_ = std::make_unique<CountdownWindow>(instance_, *form_, window_, followsMonitor_ ? 0 : dpi_,
+                                                       self.icons_);
+    }
+    return *countdown_;
 }
 
 void MainWindow::Realise() {
@@ -116,6 +125,7 @@ void MainWindow::Realise() {
 void MainWindow::Unbind() {
     if (form_ == nullptr) return;
     countdown_.reset(); // before its owner, which would take its window along
+    form_->CountdownWindow.SetChangedObserver({});
     if (window_ != nullptr) {
         Detach(window_);
         DestroyWindow(window_);

@@ -65,9 +65,10 @@ public:
         HFONT font;
     };
     std::optional<LabelView> Label(std::string_view name) const;
-    // The last countdown's window, and its controls by name.
-    HWND CountdownHandle() const noexcept { return countdown_->Handle(); }
-    HWND CountdownControlHandle(std::string_view name) const { return countdown_->ControlHandle(name); }
+    // The last countdown's window, and its controls by name (made now if
+    // the model has not shown it yet).
+    HWND CountdownHandle() const { return Countdown().Handle(); }
+    HWND CountdownControlHandle(std::string_view name) const { return Countdown().ControlHandle(name); }
 
     bool IsShown() const override;
     void Show() override;
@@ -146,7 +147,13 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     HWND window_ = nullptr;
     std::vector<Realised> controls_; // beside the layout table's rows
-    std::unique_ptr<CountdownWindow> countdown_;
+    // Most runs never reach the last minute: its window is made when the
+    // model first shows it, on the loop's next turn (making it takes the
+    // model's observer over, which must not happen inside that observer),
+    // or when it is asked for.
+    static constexpr UINT kMakeCountdownMessage = WM_APP + 2;
+    CountdownWindow& Countdown() const;
+    mutable std::unique_ptr<CountdownWindow> countdown_;
     KeptFocus focus_;
     bool mirroring_ = false; // our own SetWindowText must not read back as a user edit
 };

@@ -19,6 +19,9 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_NCCREATE:
         if (window_ == nullptr) window_ = window;
         break;
+    case kMakeCountdownMessage:
+        if (window == window_ && form_ != nullptr) Countdown();
+        return 0;
     case WM_COMMAND:
         if (lParam != 0) OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
         return 0;
