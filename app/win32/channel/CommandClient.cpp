@@ -1,8 +1,10 @@
 // The channel's client end: a start finds the pipe whose name the program
 // published for the user, checks that the user owns it, and sends its
 // words with the deadline by which they must be carried out.
-#include "CommandChannel.h"
+#include "CommandClient.h"
 
+#include "ChannelPlace.h"
+#include "CommandFrames.h"
 #include "PipeTransfer.h"
 #include "PrintableText.h"
 #include "Win32Text.h"

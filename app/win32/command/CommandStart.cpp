@@ -5,7 +5,8 @@
 
 #include "AfterExitStart.h"
 #include "Application.h"
-#include "CommandChannel.h"
+#include "CommandClient.h"
+#include "CommandReceiver.h"
 #include "ConsoleOutput.h"
 #include "ExitWait.h"
 #include "ProcessStart.h"
@@ -121,8 +122,8 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
         Forwarded forwarded;
         for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
             if (attempt > 0) Sleep(kClaimRetryMs);
-            if (std::unique_ptr<CommandServer> server = CommandServer::Claim(key, std::string(version))) {
-                return RunApplication(instance, shell, power, server.get());
+            if (std::unique_ptr<CommandReceiver> receiver = CommandReceiver::Claim(key, std::string(version))) {
+                return RunApplication(instance, shell, power, receiver.get());
             }
             forwarded = Forward(key, std::span(&kShowWord, 1), {.letItComeForward = true});
             if (forwarded.outcome == Forwarded::Outcome::Answered && forwarded.answer.code != cli::kExitUnreachable) {

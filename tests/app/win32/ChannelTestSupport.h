@@ -5,7 +5,8 @@
 // sends raw bytes, and a way to wait for a client while the window goes on.
 #include "TestWindow.h"
 
-#include "CommandChannel.h"
+#include "CommandClient.h"
+#include "CommandReceiver.h"
 
 #include <windows.h>
 

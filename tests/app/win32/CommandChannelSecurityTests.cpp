@@ -45,16 +45,16 @@ TEST(CommandChannelSecurity, ThePipeIsTheUsersAlone) {
     const UserIdentity user = CurrentUser();
     ASSERT_FALSE(user.text.empty());
     const std::wstring name = UniqueName();
-    auto server = CommandServer::Claim(name, kVersion);
-    ASSERT_NE(server, nullptr);
+    auto receiver = CommandReceiver::Claim(name, kVersion);
+    ASSERT_NE(receiver, nullptr);
     // Owned by the user, one entry that grants the user, nothing inherited.
-    const std::wstring text = SecurityTextOf(server->Pipe());
+    const std::wstring text = SecurityTextOf(receiver->Pipe());
     const std::wregex usersAlone(L"O:" + user.text + L"D:P\\(A;;[^;()]+;;;" + user.text + L"\\)");
     EXPECT_TRUE(std::regex_match(text, usersAlone)) << Narrow(text);
     // The name is held: a second program cannot take it while the first has it.
-    EXPECT_EQ(CommandServer::Claim(name, kVersion), nullptr);
-    server.reset();
-    EXPECT_NE(CommandServer::Claim(name, kVersion), nullptr);
+    EXPECT_EQ(CommandReceiver::Claim(name, kVersion), nullptr);
+    receiver.reset();
+    EXPECT_NE(CommandReceiver::Claim(name, kVersion), nullptr);
 }
 
 TEST(CommandChannelSecurity, AnotherUsersTokenIsRefused) {
@@ -117,24 +117,26 @@ TEST(CommandChannelSecurity, PipesMadeFirstByAnotherUserDoNotStopTheProgram) {
         squatted.push_back(AnotherUsersPipe(pipeName));
     }
     if (squatted.front() == INVALID_HANDLE_VALUE) GTEST_SKIP() << "the system does not let this user name another owner";
-    auto server = CommandServer::Claim(key, kVersion);
-    ASSERT_NE(server, nullptr) << "the squatted names kept the program from its channel";
-    EXPECT_TRUE(IsChannelPipeName(server->PipeName()));
-    EXPECT_EQ(PublishedPipeName(key), server->PipeName());
+    auto receiver = CommandReceiver::Claim(key, kVersion);
+    ASSERT_NE(receiver, nullptr) << "the squatted names kept the program from its channel";
+    EXPECT_TRUE(IsChannelPipeName(receiver->PipeName()));
+    EXPECT_EQ(PublishedPipeName(key), receiver->PipeName());
     // Not the same name twice: nothing to guess from one program to the next.
-    auto other = CommandServer::Claim(UniqueName(), kVersion);
+    auto other = CommandReceiver::Claim(UniqueName(), kVersion);
     ASSERT_NE(other, nullptr);
-    EXPECT_NE(other->PipeName(), server->PipeName());
+    EXPECT_NE(other->PipeName(), receiver->PipeName());
     other.reset();
 
     testing::WindowFixture fx(vesperon::testing::At(testing::kDay, 12, 0, 0, 250));
-    server->Serve(
+    receiver->Serve(
         GetModuleHandleW(nullptr),
-        [&fx](const cli::Command& command, const CommandServer::AnswerSink& answer) { fx.Form().Carry(command, answer); },
+        [&fx](const cli::Command& command, const CommandReceiver::AnswerSink& answer) {
+            fx.Form().Carry(command, answer);
+        },
         [] { return false; });
     const Forwarded forwarded = WhilePumping(fx.Main(), [&] { return Forward(key, std::vector<std::string>{"--status"}); });
     EXPECT_EQ(forwarded.answer, (CommandAnswer{cli::kExitNothingArmed, "Not Active", {}}));
-    server->Stop();
+    receiver->Stop();
     EXPECT_EQ(PublishedPipeName(key), std::nullopt) << "the name outlived the program";
     for (HANDLE pipe : squatted) {
         if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);

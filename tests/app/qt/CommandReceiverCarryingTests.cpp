@@ -1,7 +1,7 @@
 // Requests as the window carries them out: the answers in the window's
 // words, a request past its deadline never carried out, and slow window
 // work that comes after the answer.
-#include "CommandServiceFixture.h"
+#include "CommandReceiverFixture.h"
 
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-class CommandServiceCarryingTests : public CommandServiceFixture {
+class CommandReceiverCarryingTests : public CommandReceiverFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -149,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CommandServiceCarryingTests)
-#include "CommandServiceCarryingTests.moc"
+QTEST_MAIN(CommandReceiverCarryingTests)
+#include "CommandReceiverCarryingTests.moc"

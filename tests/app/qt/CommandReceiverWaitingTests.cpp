@@ -1,6 +1,6 @@
 // Requests that wait their turn: behind an open message box, in a burst
 // (and refused when too many wait), and at the program's end.
-#include "CommandServiceFixture.h"
+#include "CommandReceiverFixture.h"
 
 #include <QDBusMessage>
 #include <QTest>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CommandServiceWaitingTests : public CommandServiceFixture {
+class CommandReceiverWaitingTests : public CommandReceiverFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -20,7 +20,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("openMs");
         QTest::addColumn<bool>("armed");
         QTest::newRow("closed within the wait") << 300 << true;
-        QTest::newRow("open past the wait") << qt::CommandService::kBoxWaitMs + 400 << false;
+        QTest::newRow("open past the wait") << qt::CommandReceiver::kBoxWaitMs + 400 << false;
     }
     void anOpenBoxHoldsBackAnArming() {
         QFETCH(int, openMs);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         }
         heartbeat.stop();
         QCOMPARE(carried + busy, kBurst);
-        QVERIFY(carried >= static_cast<int>(qt::CommandService::kMostWaiting));
+        QVERIFY(carried >= static_cast<int>(qt::CommandReceiver::kMostWaiting));
         QVERIFY2(busy > 0, "more than may wait came at once, and none was refused");
         QVERIFY2(turns >= carried - 1, qPrintable(QStringLiteral("%1 turns for %2 requests").arg(turns).arg(carried)));
         QCOMPARE(Form().Edit3.Text(), std::to_string(lastArmed));
@@ -97,7 +97,7 @@ private Q_SLOTS:
         Start(BoundWindow::Boxes::Real);
         QDBusPendingCall arm = Send(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", QStringLiteral("0:10:0"))));
         QTimer::singleShot(300, [&] {
-            service_.reset();
+            receiver_.reset();
             QApplication::activeModalWidget()->close();
         });
         bound_->realMessages.ShowMessage("Only AlphaNumerical input!");
@@ -106,5 +106,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CommandServiceWaitingTests)
-#include "CommandServiceWaitingTests.moc"
+QTEST_MAIN(CommandReceiverWaitingTests)
+#include "CommandReceiverWaitingTests.moc"

@@ -52,7 +52,7 @@ void CloseBoxesAfter(DWORD thread, DWORD afterMs) {
 
 // Only an arming waits for the box (it would act beneath the box's own
 // handler); a cancel and the status are answered while it is open.
-TEST(CommandChannelWithABox, AnArmingWaitsForTheBoxOrIsRefusedInTimeNeverCarriedOutLate) {
+TEST(CommandReceiverWithABox, AnArmingWaitsForTheBoxOrIsRefusedInTimeNeverCarriedOutLate) {
     struct Case {
         const char* what;
         std::vector<std::string> words;
@@ -74,12 +74,14 @@ TEST(CommandChannelWithABox, AnArmingWaitsForTheBoxOrIsRefusedInTimeNeverCarried
         SCOPED_TRACE(c.what);
         WithRealBoxes run;
         const std::wstring name = UniqueName();
-        auto server = CommandServer::Claim(name, kVersion);
-        ASSERT_NE(server, nullptr);
+        auto receiver = CommandReceiver::Claim(name, kVersion);
+        ASSERT_NE(receiver, nullptr);
         TForm2& form = run.program->Form();
-        server->Serve(
+        receiver->Serve(
             GetModuleHandleW(nullptr),
-            [&form](const cli::Command& command, const CommandServer::AnswerSink& answer) { form.Carry(command, answer); },
+            [&form](const cli::Command& command, const CommandReceiver::AnswerSink& answer) {
+                form.Carry(command, answer);
+            },
             [&run] { return run.program->BoxOpen(); });
         SendMessageW(run.program->Window().ItemHandle("RadioGroup2", 1), BM_CLICK, 0, 0); // "Set Delay"
         Pump(run.program->Window().Handle());
@@ -113,7 +115,7 @@ TEST(CommandChannelWithABox, AnArmingWaitsForTheBoxOrIsRefusedInTimeNeverCarried
         EXPECT_EQ(forwarded->answer, c.answer);
         EXPECT_EQ(form.Timer1.Enabled(), c.armed);
         EXPECT_EQ(form.Label20.Caption(), c.armed ? "Countdown Active" : "Not Active");
-        server->Stop();
+        receiver->Stop();
     }
 }
 

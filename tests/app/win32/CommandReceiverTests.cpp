@@ -32,23 +32,23 @@ using testing::WhilePumping;
 using testing::Word;
 
 // The real window, serving a channel of its own under a name of the test's.
-class Channel : public RealWindow {
+class Receiver : public RealWindow {
 protected:
-    Channel() : server(CommandServer::Claim(name, kVersion)) {
-        if (server == nullptr) {
+    Receiver() : receiver(CommandReceiver::Claim(name, kVersion)) {
+        if (receiver == nullptr) {
             ADD_FAILURE() << "the channel could not be made";
             return;
         }
-        server->Serve(
+        receiver->Serve(
             GetModuleHandleW(nullptr),
-            [this](const cli::Command& command, const CommandServer::AnswerSink& answer) {
+            [this](const cli::Command& command, const CommandReceiver::AnswerSink& answer) {
                 carriedOn.push_back(GetCurrentThreadId());
                 fx.Form().Carry(command, answer);
             },
             [this] { return fx.program->BoxOpen(); });
     }
-    ~Channel() override {
-        if (server != nullptr) server->Stop();
+    ~Receiver() override {
+        if (receiver != nullptr) receiver->Stop();
     }
 
     Forwarded Send(std::vector<std::string> words) {
@@ -61,11 +61,11 @@ protected:
     }
 
     std::wstring name = UniqueName();
-    std::unique_ptr<CommandServer> server;
+    std::unique_ptr<CommandReceiver> receiver;
     std::vector<DWORD> carriedOn; // the thread of each command carried out
 };
 
-TEST_F(Channel, WhatCannotBeReadOrIsRefusedChangesNothing) {
+TEST_F(Receiver, WhatCannotBeReadOrIsRefusedChangesNothing) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -103,7 +103,7 @@ TEST_F(Channel, WhatCannotBeReadOrIsRefusedChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<CommandAnswer> answer =
-            WhilePumping(fx.Main(), [&] { return SendRaw(server->PipeName(), c.bytes); });
+            WhilePumping(fx.Main(), [&] { return SendRaw(receiver->PipeName(), c.bytes); });
         EXPECT_EQ(answer, (CommandAnswer{cli::kExitRefused, {}, c.reason}));
         EXPECT_EQ(std::ranges::count_if(c.reason, [](char k) { return static_cast<unsigned char>(k) < 0x20; }), 0);
         ExpectNothingArmed();
@@ -112,7 +112,7 @@ TEST_F(Channel, WhatCannotBeReadOrIsRefusedChangesNothing) {
     EXPECT_TRUE(fx.dialogs.errors.empty());
 }
 
-TEST_F(Channel, ACommandIsCarriedOutOnTheWindowsThreadAndAnswered) {
+TEST_F(Receiver, ACommandIsCarriedOutOnTheWindowsThreadAndAnswered) {
     struct Case {
         std::vector<std::string> words;
         cli::ExitCode code;
@@ -147,7 +147,7 @@ TEST_F(Channel, ACommandIsCarriedOutOnTheWindowsThreadAndAnswered) {
     EXPECT_TRUE(fx.power.requests.empty());
 }
 
-TEST_F(Channel, AStartWithNoArgumentsBringsTheHiddenWindowBack) {
+TEST_F(Receiver, AStartWithNoArgumentsBringsTheHiddenWindowBack) {
     fx.Form().Input(fx.Form().TrayIcon1, user::Click{}); // hidden in the tray
     Pump(fx.Main());
     ASSERT_FALSE(IsWindowVisible(fx.Main()));
@@ -156,7 +156,7 @@ TEST_F(Channel, AStartWithNoArgumentsBringsTheHiddenWindowBack) {
     EXPECT_TRUE(IsWindowVisible(fx.Main()));
 }
 
-TEST_F(Channel, ABurstOfRequestsIsAnsweredAndTheWindowGoesOn) {
+TEST_F(Receiver, ABurstOfRequestsIsAnsweredAndTheWindowGoesOn) {
     constexpr int kClients = 16;
     std::vector<Forwarded> answers(kClients);
     std::vector<std::optional<CommandAnswer>> refusals(4);
@@ -167,7 +167,7 @@ TEST_F(Channel, ABurstOfRequestsIsAnsweredAndTheWindowGoesOn) {
             clients.emplace_back([&, i] { answers[static_cast<std::size_t>(i)] = Forward(name, std::vector<std::string>{"--status"}); });
         }
         for (std::size_t i = 0; i < refusals.size(); ++i) {
-            clients.emplace_back([&, i] { refusals[i] = SendRaw(server->PipeName(), "VSQ2" + Number(1'000'000)); });
+            clients.emplace_back([&, i] { refusals[i] = SendRaw(receiver->PipeName(), "VSQ2" + Number(1'000'000)); });
         }
         // The window takes its own messages all the while.
         for (int i = 0; i < 20; ++i) {
@@ -191,7 +191,7 @@ TEST_F(Channel, ABurstOfRequestsIsAnsweredAndTheWindowGoesOn) {
 // The window's thread held up past the start's time (a debugger, a long
 // handler): the start says it could not reach the program, and the
 // request, found later, is never carried out.
-TEST_F(Channel, ARequestTheWindowComesToLateIsNeverCarriedOut) {
+TEST_F(Receiver, ARequestTheWindowComesToLateIsNeverCarriedOut) {
     for (const std::vector<std::string>& words : {std::vector<std::string>{"--in", "0:25:0"},
                                                   std::vector<std::string>{"--cancel"}}) {
         SCOPED_TRACE(words.front());
@@ -214,7 +214,7 @@ TEST_F(Channel, ARequestTheWindowComesToLateIsNeverCarriedOut) {
 // A command whose window work is slow (under Wine with no window manager,
 // hiding the countdown's window waits two seconds: here it takes longer
 // than the start waits) is answered as soon as the model has done it.
-TEST_F(Channel, ACommandIsAnsweredBeforeItsSlowWindowWork) {
+TEST_F(Receiver, ACommandIsAnsweredBeforeItsSlowWindowWork) {
     ASSERT_EQ(Send({"--in", "0:0:30"}).answer.code, cli::kExitDone);
     testing::PumpFor(fx.Main(), 200);
     ASSERT_TRUE(fx.Form().CountdownWindow.Visible());
@@ -238,7 +238,7 @@ TEST_F(Channel, ACommandIsAnsweredBeforeItsSlowWindowWork) {
 }
 
 // A program whose window has closed is ending: a start takes it for none.
-TEST_F(Channel, AnEndingProgramIsNoProgram) {
+TEST_F(Receiver, AnEndingProgramIsNoProgram) {
     fx.Form().Close();
     const Forwarded forwarded = Send({"--in", "0:1:0"});
     EXPECT_EQ(forwarded.outcome, Forwarded::Outcome::Ending);

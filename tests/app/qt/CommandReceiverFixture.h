@@ -4,7 +4,7 @@
 // (each runs on a session bus of its own, under dbus-run-session).
 #include "BoundWindow.h"
 #include "CommandBus.h"
-#include "CommandService.h"
+#include "CommandReceiver.h"
 #include "WindowState.h"
 
 #include <QDBusConnection>
@@ -39,13 +39,13 @@ inline QVariantList ArmArguments(const char* action, const char* trigger, const 
 
 // The program's end of the command line serving the window of a test, on
 // the session bus, and another program on the same bus that calls it.
-class CommandServiceFixture : public QObject {
+class CommandReceiverFixture : public QObject {
     Q_OBJECT
 
 protected:
     // 12:00:00 on some day, in virtual time.
     std::unique_ptr<BoundWindow> bound_;
-    std::unique_ptr<qt::CommandService> service_;
+    std::unique_ptr<qt::CommandReceiver> receiver_;
     // Another program on the same bus.
     QDBusConnection caller_{QString()};
 
@@ -70,12 +70,12 @@ protected:
     }
 
     void Start(BoundWindow::Boxes boxes) {
-        service_.reset();
+        receiver_.reset();
         bound_.reset();
         bound_ = std::make_unique<BoundWindow>(At(kSomeDay, 12, 0, 0), boxes);
-        service_ = std::make_unique<qt::CommandService>(QDBusConnection::sessionBus());
-        QCOMPARE(service_->ClaimName(), qt::CommandService::Claim::Owned);
-        service_->Serve(Form());
+        receiver_ = std::make_unique<qt::CommandReceiver>(QDBusConnection::sessionBus());
+        QCOMPARE(receiver_->ClaimName(), qt::CommandReceiver::Claim::Owned);
+        receiver_->Serve(Form());
     }
 
 private Q_SLOTS:
@@ -87,7 +87,7 @@ private Q_SLOTS:
     }
     void init() { Start(BoundWindow::Boxes::Recorded); }
     void cleanup() {
-        service_.reset();
+        receiver_.reset();
         bound_.reset();
     }
     void cleanupTestCase() { QDBusConnection::disconnectFromBus(QStringLiteral("caller")); }

@@ -1,7 +1,7 @@
 // What another program may send the running program's end of the command
 // line: the name claimed once, the interface it shows, and requests that
 // cannot be read or are refused, which change nothing.
-#include "CommandServiceFixture.h"
+#include "CommandReceiverFixture.h"
 
 #include <QDBusMessage>
 #include <QTest>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class CommandServiceRequestsTests : public CommandServiceFixture {
+class CommandReceiverRequestsTests : public CommandReceiverFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -44,12 +44,12 @@ private Q_SLOTS:
     void theNameIsClaimedOnce() {
         const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
         {
-            qt::CommandService second(QDBusConnection::connectToBus(address, QStringLiteral("second")));
-            QCOMPARE(second.ClaimName(), qt::CommandService::Claim::HeldByAnother);
+            qt::CommandReceiver second(QDBusConnection::connectToBus(address, QStringLiteral("second")));
+            QCOMPARE(second.ClaimName(), qt::CommandReceiver::Claim::HeldByAnother);
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("second"));
-        qt::CommandService alone{QDBusConnection(QString())};
-        QCOMPARE(alone.ClaimName(), qt::CommandService::Claim::NoBus);
+        qt::CommandReceiver alone{QDBusConnection(QString())};
+        QCOMPARE(alone.ClaimName(), qt::CommandReceiver::Claim::NoBus);
         // The loser took nothing from the owner.
         QCOMPARE(Ask(CallOf(QStringLiteral("Status"))).type(), QDBusMessage::ReplyMessage);
     }
@@ -57,12 +57,12 @@ private Q_SLOTS:
     // The name is claimed before the window is made; what comes meanwhile
     // waits for the window.
     void requestsWaitForTheWindow() {
-        service_ = std::make_unique<qt::CommandService>(QDBusConnection::sessionBus());
-        QCOMPARE(service_->ClaimName(), qt::CommandService::Claim::Owned);
+        receiver_ = std::make_unique<qt::CommandReceiver>(QDBusConnection::sessionBus());
+        QCOMPARE(receiver_->ClaimName(), qt::CommandReceiver::Claim::Owned);
         QDBusPendingCall arm = Send(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", QStringLiteral("0:10:0"))));
         QTest::qWait(300);
         QVERIFY(!arm.isFinished());
-        service_->Serve(Form());
+        receiver_->Serve(Form());
         QCOMPARE(Wait(arm).type(), QDBusMessage::ReplyMessage);
         QCOMPARE(Form().Label20.Caption(), std::string("Countdown Active"));
     }
@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CommandServiceRequestsTests)
-#include "CommandServiceRequestsTests.moc"
+QTEST_MAIN(CommandReceiverRequestsTests)
+#include "CommandReceiverRequestsTests.moc"
