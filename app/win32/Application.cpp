@@ -60,7 +60,7 @@ int RunMessageLoop(HWND mainWindow) {
 int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandReceiver* commands) {
     std::unique_ptr<Program> program;
     try {
-        program = std::make_unique<Program>(instance, ProgramServices{.power = power, .shell = shell});
+        program = std::make_unique<Program>(instance, ProgramDependencies{.power = power, .shell = shell});
     } catch (const std::exception& failure) {
         MessageBoxW(nullptr, StartupFailureText(failure).c_str(), kStartupFailureCaption,
                     MB_OK | MB_ICONERROR | MB_TASKMODAL);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Error.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 #include "TrayIcon.h"
 
 #include <windows.h>

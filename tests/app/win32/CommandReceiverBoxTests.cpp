@@ -24,7 +24,7 @@ using testing::UniqueName;
 struct WithRealBoxes : testing::FixedTime {
     WithRealBoxes() : FixedTime(vesperon::testing::At(testing::kDay, 12, 0, 0, 250)) {
         program = std::make_unique<Program>(GetModuleHandleW(nullptr),
-                                            ProgramServices{.power = power, .shell = shell, .clock = &clock,
+                                            ProgramDependencies{.power = power, .shell = shell, .clock = &clock,
                                                             .timers = &timers, .dpi = 96});
         program->Start();
         Pump(program->Window().Handle());
