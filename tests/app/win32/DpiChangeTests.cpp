@@ -22,7 +22,7 @@ namespace {
 
 using layout::ControlKind;
 using layout::Scaled;
-using testing::DescriptionOf;
+using testing::ExpectPlacedAsItsRow;
 using testing::ExpectTheLayoutAt;
 using testing::FontOf;
 using testing::Measure;
@@ -117,11 +117,7 @@ TEST(DpiChange, TheCountdownIsDrawnAfreshAtItsMonitorsScale) {
             SCOPED_TRACE(std::string(row.name));
             HWND control = fx.CountdownControl(row.name);
             const RECT area = RectInParent(control);
-            EXPECT_EQ(area.left, Scaled(row.left, dpi));
-            EXPECT_EQ(area.top, Scaled(row.top, dpi));
-            EXPECT_EQ(area.right - area.left, Scaled(row.width, dpi));
-            EXPECT_EQ(area.bottom - area.top, Scaled(row.height, dpi));
-            EXPECT_EQ(DescriptionOf(FontOf(control)).lfHeight, -layout::FontHeight(row.font, dpi));
+            ExpectPlacedAsItsRow(control, row, dpi);
             const Measured measured = Measure(FontOf(control), TextOf(control));
             const int margins = row.kind == ControlKind::Button ? 2 * Scaled(4, dpi) : 0;
             EXPECT_LE(measured.extent.cx + margins, area.right - area.left) << Narrow(TextOf(control));

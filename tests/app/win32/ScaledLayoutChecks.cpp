@@ -79,7 +79,18 @@ Measured Measure(HFONT font, std::wstring_view text) {
 
 HFONT FontOf(HWND control) {
     return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-}// The whole window as it stands, at a dpi.
+}
+
+void ExpectPlacedAsItsRow(HWND control, const layout::ControlRow& row, int dpi) {
+    const RECT area = RectInParent(control);
+    EXPECT_EQ(area.left, Scaled(row.left, dpi));
+    EXPECT_EQ(area.top, Scaled(row.top, dpi));
+    EXPECT_EQ(area.right - area.left, Scaled(row.width, dpi));
+    EXPECT_EQ(area.bottom - area.top, Scaled(row.height, dpi));
+    EXPECT_EQ(DescriptionOf(FontOf(control)).lfHeight, -layout::FontHeight(row.font, dpi));
+}
+
+// The whole window as it stands, at a dpi.
 void ExpectTheLayoutAt(TestProgram& fx, int dpi) {
     SCOPED_TRACE(std::to_string(dpi) + " dpi");
     RECT client{};
@@ -120,11 +131,7 @@ void ExpectTheLayoutAt(TestProgram& fx, int dpi) {
         HWND control = fx.Control(row.name);
         ASSERT_NE(control, nullptr);
         const RECT area = RectInParent(control);
-        EXPECT_EQ(area.left, Scaled(row.left, dpi));
-        EXPECT_EQ(area.top, Scaled(row.top, dpi));
-        EXPECT_EQ(area.right - area.left, Scaled(row.width, dpi));
-        EXPECT_EQ(area.bottom - area.top, Scaled(row.height, dpi));
-        EXPECT_EQ(DescriptionOf(FontOf(control)).lfHeight, -layout::FontHeight(row.font, dpi));
+        ExpectPlacedAsItsRow(control, row, dpi);
         if (row.kind == ControlKind::RadioGroup) {
             for (std::size_t i = 0; i < layout::ItemCount(row); ++i) {
                 HWND item = fx.window->ItemHandle(row.name, i);
