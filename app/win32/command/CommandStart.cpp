@@ -10,6 +10,7 @@
 #include "ConsoleOutput.h"
 #include "ExitWait.h"
 #include "ProcessStart.h"
+#include "ProgramName.h"
 #include "VisibleDesktop.h"
 #include "Win32Text.h"
 
@@ -65,11 +66,11 @@ bool NoProgramNow(Forwarded::Outcome outcome) {
 // ending goes meanwhile, and the new one takes its place.
 CommandAnswer StartAndForward(const std::wstring& key, std::span<const std::string> words, bool show) {
     const std::wstring path = OwnPath();
-    if (path.empty()) return Unreachable("Cannot start Vesperon: " + SystemMessageText(GetLastError()));
+    if (path.empty()) return Unreachable("Cannot start " + std::string(kProgramName) + ": " + SystemMessageText(GetLastError()));
     SystemProcessStarter starter;
     HANDLE process = nullptr;
     if (const DWORD failed = StartProgramProcess(starter, path, process); failed != ERROR_SUCCESS) {
-        return Unreachable("Cannot start Vesperon: " + SystemMessageText(failed));
+        return Unreachable("Cannot start " + std::string(kProgramName) + ": " + SystemMessageText(failed));
     }
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     Forwarded forwarded;
@@ -82,7 +83,7 @@ CommandAnswer StartAndForward(const std::wstring& key, std::span<const std::stri
         if (ended || std::chrono::steady_clock::now() > deadline) {
             forwarded = Forward(key, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
             if (NoProgramNow(forwarded.outcome)) {
-                forwarded.answer = Unreachable(ended ? "Vesperon ended as it started" : "Vesperon did not start in time");
+                forwarded.answer = Unreachable(std::string(kProgramName) + (ended ? " ended as it started" : " did not start in time"));
             }
             break;
         }
@@ -131,7 +132,7 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
             }
         }
         return Finish(NoProgramNow(forwarded.outcome)
-                          ? Unreachable("Cannot reach or become the running Vesperon")
+                          ? Unreachable("Cannot reach or become the running " + std::string(kProgramName))
                           : forwarded.answer);
     }
 
