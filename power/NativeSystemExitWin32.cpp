@@ -1,5 +1,5 @@
 #include "NativeSystemExit.h"
-#include "Win32SystemServices.h"
+#include "Win32ExitRequestCalls.h"
 
 #include <windows.h>
 
@@ -52,29 +52,29 @@ std::string RefusalText(std::uint32_t code, std::uint32_t exitFlags) {
                         : "The system refused to " + action + ": " + text + " (" + codeText + ")";
 }
 
-std::uint32_t Win32SystemServices::PlatformId() {
+std::uint32_t Win32ExitRequestCalls::PlatformId() {
     // Every system this build runs on is of the NT family; the old
     // GetVersionEx answer is deprecated and says the same.
     return kPlatformWin32Nt;
 }
 
-Handle Win32SystemServices::GetCurrentProcess() { return ::GetCurrentProcess(); }
+Handle Win32ExitRequestCalls::GetCurrentProcess() { return ::GetCurrentProcess(); }
 
-bool Win32SystemServices::OpenProcessToken(Handle process, std::uint32_t desiredAccess, Handle& token) {
+bool Win32ExitRequestCalls::OpenProcessToken(Handle process, std::uint32_t desiredAccess, Handle& token) {
     HANDLE opened = nullptr;
     const bool ok = ::OpenProcessToken(process, desiredAccess, &opened) != FALSE;
     token = opened;
     return ok;
 }
 
-bool Win32SystemServices::LookupPrivilegeValueA(const char* systemName, const char* name, Luid& luid) {
+bool Win32ExitRequestCalls::LookupPrivilegeValueA(const char* systemName, const char* name, Luid& luid) {
     LUID found{};
     if (::LookupPrivilegeValueA(systemName, name, &found) == FALSE) return false;
     luid = {found.LowPart, found.HighPart};
     return true;
 }
 
-bool Win32SystemServices::AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
+bool Win32ExitRequestCalls::AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                                                 std::uint32_t bufferLength, void* previousState,
                                                 std::uint32_t& returnLength) {
     TOKEN_PRIVILEGES state{};
@@ -89,9 +89,9 @@ bool Win32SystemServices::AdjustTokenPrivileges(Handle token, bool disableAll, c
     return ok;
 }
 
-void Win32SystemServices::CloseHandle(Handle handle) { ::CloseHandle(handle); }
+void Win32ExitRequestCalls::CloseHandle(Handle handle) { ::CloseHandle(handle); }
 
-std::uint32_t Win32SystemServices::InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) {
+std::uint32_t Win32ExitRequestCalls::InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) {
     lastFlags_ = (shutdownFlags & kShutdownRestart) != 0 ? kExitReboot : kExitPowerOff;
     // Looked up when needed: one exe serves every Windows, and a system
     // without the function gets the older request instead.
@@ -104,20 +104,20 @@ std::uint32_t Win32SystemServices::InitiateShutdownW(std::uint32_t shutdownFlags
     return lastError_ = function(nullptr, nullptr, 0, shutdownFlags, reason);
 }
 
-bool Win32SystemServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) {
+bool Win32ExitRequestCalls::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) {
     lastFlags_ = flags;
     if (::ExitWindowsEx(flags, reason) != FALSE) return true;
     lastError_ = ::GetLastError();
     return false;
 }
 
-std::string Win32SystemServices::LastErrorText() { return RefusalText(lastError_, lastFlags_); }
+std::string Win32ExitRequestCalls::LastErrorText() { return RefusalText(lastError_, lastFlags_); }
 
 // Windows asks no password at the moment: the privilege is the user's own.
 ExitAllowance NativeSystemExit::Permission(ExitFlags) { return {}; }
 
 ExitOutcome NativeSystemExit::RequestSystemExit(ExitFlags flags, Authorization) {
-    Win32SystemServices system;
+    Win32ExitRequestCalls system;
     const ExitResult result = power::RequestSystemExit(flags.value, system);
     return {result.accepted, result.reason};
 }

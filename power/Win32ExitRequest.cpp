@@ -1,4 +1,4 @@
-// The Windows exit request, written once over a seam of system services
+// The Windows exit request, written once over a seam of system calls
 // (tested with a recording fake on every build): the shutdown privilege,
 // then InitiateShutdownW or, where the system has none, ExitWindowsEx.
 // NativeSystemExitWin32.cpp binds it to the real system.
@@ -7,7 +7,7 @@
 namespace vesperon::power {
 namespace {
 
-void EnableShutdownPrivilege(SystemServices& system) {
+void EnableShutdownPrivilege(ExitRequestCalls& system) {
     Handle token = nullptr;
     if (!system.OpenProcessToken(system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery, token)) {
         return;
@@ -46,7 +46,7 @@ std::uint32_t InitiateShutdownFlagsOf(std::uint32_t exitFlags) {
     return 0;
 }
 
-ExitResult RequestSystemExit(std::uint32_t flags, SystemServices& system) {
+ExitResult RequestSystemExit(std::uint32_t flags, ExitRequestCalls& system) {
     if (system.PlatformId() == kPlatformWin32Nt) EnableShutdownPrivilege(system);
     if (const std::uint32_t shutdownFlags = InitiateShutdownFlagsOf(flags); shutdownFlags != 0) {
         const std::uint32_t code = system.InitiateShutdownW(shutdownFlags, kShutdownReasonPlannedOther);

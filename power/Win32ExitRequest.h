@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services.h"
+#include "ModelInterfaces.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,11 +55,11 @@ struct PreviousPrivilegeState {
 
 using Handle = void*;
 
-// The system services the request is made of: Win32SystemServices calls the
+// The system calls the request is made of: Win32ExitRequestCalls calls the
 // real functions; tests use a recording fake.
-class SystemServices {
+class ExitRequestCalls {
 public:
-    virtual ~SystemServices() = default;
+    virtual ~ExitRequestCalls() = default;
     virtual std::uint32_t PlatformId() = 0;
     virtual Handle GetCurrentProcess() = 0;
     virtual bool OpenProcessToken(Handle process, std::uint32_t desiredAccess, Handle& token) = 0;
@@ -91,6 +91,6 @@ std::uint32_t InitiateShutdownFlagsOf(std::uint32_t exitFlags);
 // then makes exactly one exit request with the given ExitWindowsEx flags:
 // InitiateShutdownW, which no application can stop, or ExitWindowsEx where
 // the system lacks it. Either carries a planned reason.
-ExitResult RequestSystemExit(std::uint32_t flags, SystemServices& system);
+ExitResult RequestSystemExit(std::uint32_t flags, ExitRequestCalls& system);
 
 } // namespace vesperon::power

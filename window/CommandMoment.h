@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 
 // A command's --at becomes a date and time in the pickers, as a user would
 // set them, and Activate then judges it by the window's own rules. The one

@@ -16,7 +16,7 @@ namespace {
 constexpr Interval kDesignTimerInterval = 1'000;
 } // namespace
 
-TForm2::TForm2(TForm2Services services)
+TForm2::TForm2(TForm2Dependencies services)
     : Timer1(services.timers, false, kDesignTimerInterval),
       Timer2(services.timers, true, kDesignTimerInterval),
       services_(services),

@@ -5,7 +5,7 @@
 #include "Controls.h"
 #include "KeepAwake.h"
 #include "RunningPeriod.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 #include "Texts.h"
 #include "Timer.h"
 #include "UserInput.h"
@@ -23,7 +23,7 @@
 namespace vesperon {
 
 // Everything the window needs from its surroundings.
-struct TForm2Services {
+struct TForm2Dependencies {
     IClock& clock;
     ITimerEngine& timers;
     IMessageDialog& messages;
@@ -42,7 +42,7 @@ struct TForm2Services {
 // that join them.
 class TForm2 : public TObject {
 public:
-    explicit TForm2(TForm2Services services);
+    explicit TForm2(TForm2Dependencies services);
     ~TForm2() override;
 
     TLabel Label1{layout::Row("Label1")};
@@ -202,7 +202,7 @@ private:
     // The status line: what comes when, or "Not Active".
     CommandAnswer Status();
 
-    TForm2Services services_;
+    TForm2Dependencies services_;
     RunningPeriod period_{Timer1, Timer2};
     Warnings warnings_;
     KeepAwake awake_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Object.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 
 #include <cstdint>
 #include <functional>

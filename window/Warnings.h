@@ -2,7 +2,7 @@
 
 #include "Controls.h"
 #include "CountedWords.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 #include "Texts.h"
 #include "TimeArithmetic.h"
 

@@ -4,7 +4,7 @@
 // what that power manager honours, and only for its idle suspend.
 #pragma once
 
-#include "Services.h"
+#include "ModelInterfaces.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>

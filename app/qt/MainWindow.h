@@ -3,7 +3,7 @@
 #include "ControlWidgets.h"
 #include "Layout.h"
 #include "ModelBinding.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 #include "TForm2.h"
 
 #include <QAccessible>

@@ -39,7 +39,7 @@ Program::Program() : awake_(QDBusConnection::sessionBus(), [] { return QDBusConn
     // application's, once ConfigureApplication has given it one.
     icon_ = QApplication::windowIcon().isNull() ? ApplicationIcon() : QApplication::windowIcon();
     notices_ = std::make_unique<DesktopNotices>(QDBusConnection::sessionBus(), icon_, TrayMessagesOf());
-    form_ = std::make_unique<TForm2>(TForm2Services{clock_, timers_, messages_, errors_, window_, power_, *notices_, awake_});
+    form_ = std::make_unique<TForm2>(TForm2Dependencies{clock_, timers_, messages_, errors_, window_, power_, *notices_, awake_});
     Form2 = form_.get();
     window_.setWindowIcon(icon_);
     window_.Bind(*form_);

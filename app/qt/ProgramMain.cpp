@@ -1,4 +1,4 @@
-#include "CommandService.h"
+#include "CommandReceiver.h"
 #include "Program.h"
 #include "WindowPlatform.h"
 
@@ -33,11 +33,11 @@ extern "C" __attribute__((visibility("default"))) int vesperon_program_main(int 
     // is shown: the bus answers while the controls are made.
     // A program that is ending still holds the name for a moment: this
     // start waits for it to let go, and becomes the program then.
-    vesperon::qt::CommandService commands(QDBusConnection::sessionBus());
+    vesperon::qt::CommandReceiver commands(QDBusConnection::sessionBus());
     commands.AskForName();
     vesperon::qt::ConfigureApplication(application);
     program.emplace();
-    for (int attempt = 1; commands.ClaimName() == vesperon::qt::CommandService::Claim::HeldByAnother; ++attempt) {
+    for (int attempt = 1; commands.ClaimName() == vesperon::qt::CommandReceiver::Claim::HeldByAnother; ++attempt) {
         const std::optional<int> shown = vesperon::qt::ShowHeldProgram(QDBusConnection::sessionBus());
         if (shown) return *shown;
         if (attempt == kClaimAttempts) {

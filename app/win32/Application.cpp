@@ -6,7 +6,7 @@
 // stands, errors go to the form's own report and the program goes on.
 #include "Application.h"
 
-#include "CommandChannel.h"
+#include "CommandReceiver.h"
 #include "Error.h"
 #include "MainWindow.h"
 #include "Program.h"
@@ -57,10 +57,10 @@ int RunMessageLoop(HWND mainWindow) {
     return static_cast<int>(message.wParam);
 }
 
-int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandServer* commands) {
+int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandReceiver* commands) {
     std::unique_ptr<Program> program;
     try {
-        program = std::make_unique<Program>(instance, ProgramServices{.power = power, .shell = shell});
+        program = std::make_unique<Program>(instance, ProgramDependencies{.power = power, .shell = shell});
     } catch (const std::exception& failure) {
         MessageBoxW(nullptr, StartupFailureText(failure).c_str(), kStartupFailureCaption,
                     MB_OK | MB_ICONERROR | MB_TASKMODAL);
@@ -71,7 +71,7 @@ int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, 
         Program& running = *program;
         commands->Serve(
             instance,
-            [&running](const cli::Command& command, const CommandServer::AnswerSink& answer) {
+            [&running](const cli::Command& command, const CommandReceiver::AnswerSink& answer) {
                 running.Form().Carry(command, answer);
             },
             [&running] { return running.BoxOpen(); });

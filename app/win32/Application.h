@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Error.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 #include "TrayIcon.h"
 
 #include <windows.h>
@@ -27,7 +27,7 @@ private:
 // the code address it was raised at, and its message.
 std::wstring StartupFailureText(const std::exception& failure);
 
-class CommandServer;
+class CommandReceiver;
 
 // Runs the program (Program.h) with the given exit request and
 // notification area: makes it, shows its window and runs the message loop
@@ -35,7 +35,7 @@ class CommandServer;
 // failed (after the task-modal "Application Error" box). With a command
 // channel, the commands of later starts are carried out by the window from
 // when it is shown until its loop ends.
-int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandServer* commands = nullptr);
+int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandReceiver* commands = nullptr);
 
 // Runs the message loop of the main window until WM_QUIT.
 int RunMessageLoop(HWND mainWindow);

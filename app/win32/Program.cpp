@@ -9,14 +9,14 @@
 
 namespace vesperon::win32 {
 
-Program::Program(HINSTANCE instance, const ProgramServices& services)
+Program::Program(HINSTANCE instance, const ProgramDependencies& services)
     : timers_(instance), awake_(instance), window_(instance, services.shell, services.dpi, services.trayRetry) {
     // The date-time pickers' class, and version 6's look of the others.
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
     InitCommonControlsEx(&controls);
     boxes_.emplace(services.messages != nullptr ? *services.messages : dialogs_,
                    services.errors != nullptr ? *services.errors : dialogs_);
-    form_ = std::make_unique<TForm2>(TForm2Services{services.clock != nullptr ? *services.clock : clock_,
+    form_ = std::make_unique<TForm2>(TForm2Dependencies{services.clock != nullptr ? *services.clock : clock_,
                                                     services.timers != nullptr ? *services.timers : timers_, *boxes_,
                                                     *boxes_, window_, services.power, window_,
                                                     services.awake != nullptr ? *services.awake : awake_});

@@ -3,7 +3,7 @@
 #include "ExecutionState.h"
 #include "MainWindow.h"
 #include "ModalBoxes.h"
-#include "Services.h"
+#include "ModelInterfaces.h"
 #include "TForm2.h"
 #include "TrayIcon.h"
 #include "Win32Clock.h"
@@ -21,7 +21,7 @@ namespace vesperon::win32 {
 // the notification area are always given (the entry point gives the real
 // ones); the clock, the timers and the boxes are the program's own, the
 // system's, unless a test gives its own in their place.
-struct ProgramServices {
+struct ProgramDependencies {
     ISystemExit& power;
     IShellNotify& shell;
     IClock* clock = nullptr;
@@ -42,7 +42,7 @@ struct ProgramServices {
 // shows the window.
 class Program {
 public:
-    Program(HINSTANCE instance, const ProgramServices& services);
+    Program(HINSTANCE instance, const ProgramDependencies& services);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

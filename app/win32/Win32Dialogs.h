@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Services.h"
+#include "ModelInterfaces.h"
+#include "ProgramName.h"
 
 #include <windows.h>
 
@@ -9,8 +10,8 @@
 namespace vesperon::win32 {
 
 // The program's title: the caption of its message boxes and of its tray
-// icon's balloon.
-inline constexpr wchar_t kApplicationTitle[] = L"Vesperon";
+// icon's balloon (zero-terminated).
+inline constexpr const auto& kApplicationTitle = kWideProgramNameText;
 
 // The digit filter's message and the application's error report, as system
 // message boxes captioned with the application title.

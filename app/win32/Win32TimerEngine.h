@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services.h"
+#include "ModelInterfaces.h"
 
 #include <windows.h>
 

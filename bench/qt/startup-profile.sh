@@ -66,8 +66,8 @@ for stage in \
   "rtld.c:_dl_start |the dynamic loader before main" \
   "dlopen.c:dlopen@@|loading the program's module (Qt and its libraries)" \
   "QApplication::QApplication(|the application (platform plugin, X, input, theme)" \
-  "CommandService::AskForName|asking for the bus name" \
-  "CommandService::ClaimName|reading the bus's answer" \
+  "CommandReceiver::AskForName|asking for the bus name" \
+  "CommandReceiver::ClaimName|reading the bus's answer" \
   "ConfigureApplication(|the icon and the design fonts (fontconfig's set-up)" \
   "Program::Program()|the model, the window and its controls" \
   "MainWindow::Realise()|  the controls, made and laid out" \

@@ -1,8 +1,8 @@
 // The Win32 binding's privilege path against the real system (Wine under
 // test). The exit request itself is never made here: under Wine it would end
 // every process of the prefix.
-#include "Services.h"
-#include "Win32SystemServices.h"
+#include "ModelInterfaces.h"
+#include "Win32ExitRequestCalls.h"
 
 #include <windows.h>
 
@@ -67,7 +67,7 @@ TEST(Win32Binding, ARefusalSaysWhatWasAskedAndWhy) {
 }
 
 // The real services, but with the exit request recorded instead of made.
-class RealServicesRecordingExit final : public SystemServices {
+class RealCallsRecordingExit final : public ExitRequestCalls {
 public:
     std::uint32_t PlatformId() override { return real_.PlatformId(); }
     Handle GetCurrentProcess() override { return real_.GetCurrentProcess(); }
@@ -97,7 +97,7 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> exitRequests;
 
 private:
-    Win32SystemServices real_;
+    Win32ExitRequestCalls real_;
 };
 
 // The window's two requests reach the system as the numbers Windows knows,
@@ -123,7 +123,7 @@ TEST(Win32Binding, TheRequestsReceiveTheSystemsFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.value);
-        RealServicesRecordingExit system;
+        RealCallsRecordingExit system;
         system.initiateAnswer = c.initiateAnswer;
         EXPECT_TRUE(RequestSystemExit(c.flags.value, system).accepted);
         EXPECT_EQ(system.initiateRequests, std::vector<Request>{c.initiate});
@@ -132,13 +132,13 @@ TEST(Win32Binding, TheRequestsReceiveTheSystemsFlags) {
 }
 
 TEST(Win32Binding, IsOfTheNtFamilyAndNamesItsOwnProcess) {
-    Win32SystemServices system;
+    Win32ExitRequestCalls system;
     EXPECT_EQ(system.PlatformId(), kPlatformWin32Nt);
     EXPECT_EQ(system.GetCurrentProcess(), ::GetCurrentProcess());
 }
 
 TEST(Win32Binding, EnablesTheShutdownPrivilegeOfItsOwnToken) {
-    Win32SystemServices system;
+    Win32ExitRequestCalls system;
 
     Handle token = nullptr;
     ASSERT_TRUE(system.OpenProcessToken(system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery, token));
@@ -182,7 +182,7 @@ TEST(Win32Binding, EnablesTheShutdownPrivilegeOfItsOwnToken) {
 }
 
 TEST(Win32Binding, ReportsFailuresOfThePrivilegeSteps) {
-    Win32SystemServices system;
+    Win32ExitRequestCalls system;
     Handle token = nullptr;
     EXPECT_FALSE(system.OpenProcessToken(nullptr, kTokenAdjustPrivileges | kTokenQuery, token));
     Luid luid;

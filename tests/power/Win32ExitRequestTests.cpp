@@ -1,6 +1,6 @@
-// The exit request over a recording fake of the system services: which
-// services are called, in which order, with which arguments.
-#include "Services.h"
+// The exit request over a recording fake of the system calls: which
+// calls are made, in which order, with which arguments.
+#include "ModelInterfaces.h"
 #include "Win32ExitRequest.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ std::string Hex(std::uint32_t value) {
 
 // Records every call as one line of text, so a whole run compares as one
 // list and a failure shows the calls that were made.
-class RecordingSystemServices final : public SystemServices {
+class RecordingExitRequestCalls final : public ExitRequestCalls {
 public:
     std::uint32_t platform = kPlatformWin32Nt;
     bool tokenOpens = true;
@@ -144,7 +144,7 @@ TEST(RequestSystemExit, EnablesThePrivilegeWhereThereIsOneThenAsksOnce) {
         {"shutdown with another bit", 1, true, true, 0x1C, {"ExitWindowsEx(0x1C, 0x80000000)"}},
     };
     for (const auto& c : cases) {
-        RecordingSystemServices system;
+        RecordingExitRequestCalls system;
         system.platform = c.platform;
         system.tokenOpens = c.tokenOpens;
         system.privilegeFound = c.privilegeFound;
@@ -161,7 +161,7 @@ TEST(RequestSystemExit, TheWindowsRequestsReachTheSystemAsItsFlags) {
         {kShutdownFlags, kInitiatePowerOff},
     };
     for (const auto& [flags, expected] : cases) {
-        RecordingSystemServices system;
+        RecordingExitRequestCalls system;
         RequestSystemExit(flags.value, system);
         ASSERT_FALSE(system.calls.empty()) << expected;
         EXPECT_EQ(system.calls.back(), expected);
@@ -192,7 +192,7 @@ TEST(RequestSystemExit, FallsBackToExitWindowsExOnlyWhereTheSystemLacksTheReques
         {"a shutdown already under way", 0x06, 1115, true, {kInitiateRestart}, false},
     };
     for (const auto& c : cases) {
-        RecordingSystemServices system;
+        RecordingExitRequestCalls system;
         system.tokenOpens = false;
         system.initiateAnswer = c.initiateAnswer;
         system.exitAccepted = c.exitAccepted;
@@ -223,7 +223,7 @@ TEST(RequestSystemExit, ReportsWhetherTheSystemAcceptedAndWhyNot) {
         {"refused, not NT", 0, true, 5, false, "Access is denied (system error 5)"},
     };
     for (const auto& c : cases) {
-        RecordingSystemServices system;
+        RecordingExitRequestCalls system;
         system.platform = c.platform;
         system.tokenOpens = c.tokenOpens;
         system.initiateAnswer = c.initiateAnswer;

@@ -5,7 +5,7 @@ namespace vesperon::testing {
 FormFixture::FormFixture(Moment start) : FormFixture(VirtualTime::At(start)) {}
 
 FormFixture::FormFixture(VirtualTime start) : time(std::move(start)) {
-    form = std::make_unique<TForm2>(TForm2Services{time, time, dialogs, dialogs, host, power, notices, awake});
+    form = std::make_unique<TForm2>(TForm2Dependencies{time, time, dialogs, dialogs, host, power, notices, awake});
     Form2 = form.get();
 }
 

@@ -1,5 +1,7 @@
 #include "ChannelPlace.h"
 
+#include "ProgramName.h"
+
 #include <sddl.h>
 // The system's random bytes (advapi32's RtlGenRandom), after windows.h.
 #include <ntsecapi.h>
@@ -9,9 +11,12 @@
 namespace vesperon::win32 {
 namespace {
 
-constexpr wchar_t kProgramKey[] = L"Software\\Vesperon";
-constexpr wchar_t kChannelsKey[] = L"Software\\Vesperon\\Channels";
-constexpr wchar_t kPipePrefix[] = L"\\\\.\\pipe\\Vesperon-";
+// The program's own key under the user's software, and the published
+// names' key in it; the start of the channel's pipe names.
+constexpr wchar_t kChannelsSubkey[] = L"Channels";
+std::wstring ProgramKey() { return L"Software\\" + std::wstring(kWideProgramName); }
+std::wstring ChannelsKeyPath() { return ProgramKey() + L"\\" + kChannelsSubkey; }
+std::wstring PipePrefix() { return L"\\\\.\\pipe\\" + std::wstring(kWideProgramName) + L"-"; }
 constexpr std::size_t kRandomBytes = 16;
 
 DWORD SessionOfThisProcess() {
@@ -24,16 +29,17 @@ DWORD SessionOfThisProcess() {
 HKEY ChannelsKey(bool make) {
     HKEY key = nullptr;
     if (!make) {
-        return RegOpenKeyExW(HKEY_CURRENT_USER, kChannelsKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) == ERROR_SUCCESS
+        return RegOpenKeyExW(HKEY_CURRENT_USER, ChannelsKeyPath().c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) ==
+                       ERROR_SUCCESS
                    ? key
                    : nullptr;
     }
     HKEY program = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_CREATE_SUB_KEY,
-                        nullptr, &program, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, ProgramKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_CREATE_SUB_KEY, nullptr, &program, nullptr) != ERROR_SUCCESS) {
         return nullptr;
     }
-    const LSTATUS made = RegCreateKeyExW(program, L"Channels", 0, nullptr, REG_OPTION_VOLATILE,
+    const LSTATUS made = RegCreateKeyExW(program, kChannelsSubkey, 0, nullptr, REG_OPTION_VOLATILE,
                                          KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr);
     RegCloseKey(program);
     return made == ERROR_SUCCESS ? key : nullptr;
@@ -63,7 +69,7 @@ UserIdentity CurrentUser() {
 }
 
 std::wstring ChannelKey() {
-    return L"Vesperon-" + std::to_wstring(SessionOfThisProcess()) + L"-" + CurrentUser().text;
+    return std::wstring(kWideProgramName) + L"-" + std::to_wstring(SessionOfThisProcess()) + L"-" + CurrentUser().text;
 }
 
 std::wstring ChannelSecurityText(const UserIdentity& user) {
@@ -110,7 +116,7 @@ std::wstring UnguessablePipeName() {
     std::array<unsigned char, kRandomBytes> bytes{};
     if (!RtlGenRandom(bytes.data(), static_cast<ULONG>(bytes.size()))) return {};
     constexpr wchar_t kHex[] = L"0123456789abcdef";
-    std::wstring name = kPipePrefix;
+    std::wstring name = PipePrefix();
     for (const unsigned char byte : bytes) {
         name += kHex[byte >> 4];
         name += kHex[byte & 0x0FU];
@@ -119,7 +125,7 @@ std::wstring UnguessablePipeName() {
 }
 
 bool IsChannelPipeName(const std::wstring& name) {
-    const std::wstring prefix = kPipePrefix;
+    const std::wstring prefix = PipePrefix();
     if (name.size() != prefix.size() + 2 * kRandomBytes || name.compare(0, prefix.size(), prefix) != 0) return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i) {
         const wchar_t c = name[i];

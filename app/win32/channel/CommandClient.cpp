@@ -1,10 +1,13 @@
 // The channel's client end: a start finds the pipe whose name the program
 // published for the user, checks that the user owns it, and sends its
 // words with the deadline by which they must be carried out.
-#include "CommandChannel.h"
+#include "CommandClient.h"
 
+#include "ChannelPlace.h"
+#include "CommandFrames.h"
 #include "PipeTransfer.h"
 #include "PrintableText.h"
+#include "ProgramName.h"
 #include "Win32Text.h"
 
 #include <aclapi.h>
@@ -13,6 +16,9 @@
 
 namespace vesperon::win32 {
 namespace {
+
+// "running Vesperon", as the failures below name the program.
+std::string RunningProgram() { return "running " + std::string(kProgramName); }
 
 Forwarded Failure(std::string reason) {
     return {Forwarded::Outcome::Failed, CommandAnswer{cli::kExitUnreachable, {}, std::move(reason)}};
@@ -55,16 +61,16 @@ Forwarded Forward(const std::wstring& key, std::span<const std::string> words, F
         const DWORD error = GetLastError();
         // A name left by a program that has gone.
         if (error == ERROR_FILE_NOT_FOUND) return {Forwarded::Outcome::NoProgram, {}};
-        if (error != ERROR_PIPE_BUSY) return Failure("Cannot reach the running Vesperon: " + SystemMessageText(error));
+        if (error != ERROR_PIPE_BUSY) return Failure("Cannot reach the " + RunningProgram() + ": " + SystemMessageText(error));
         // Another start is being answered.
         const DWORD left = MsUntil(deadline);
-        if (left == 0) return Failure("The running Vesperon is busy with other commands: try again");
+        if (left == 0) return Failure("The " + RunningProgram() + " is busy with other commands: try again");
         WaitNamedPipeW(name->c_str(), std::min<DWORD>(left, 100));
     }
     const OwnedHandle owned(pipe);
 
     // Whoever holds the name must be this user: nothing goes to another.
-    if (!OwnedByThisUser(pipe)) return Failure("The channel of Vesperon is held by another user: nothing was sent");
+    if (!OwnedByThisUser(pipe)) return Failure("The channel of " + std::string(kProgramName) + " is held by another user: nothing was sent");
 
     if (options.letItComeForward) {
         ULONG server = 0;
@@ -74,12 +80,12 @@ Forwarded Forward(const std::wstring& key, std::span<const std::string> words, F
     OwnedHandle io(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::string request = frames::EncodeRequest(words, carriedOutBy);
     if (Move(pipe, io.handle, nullptr, false, request.data(), request.size(), deadline) != Transfer::Done) {
-        return Failure("The running Vesperon did not take the command");
+        return Failure("The " + RunningProgram() + " did not take the command");
     }
     std::string header(frames::kHeaderSize, '\0');
     const Transfer headerRead = Move(pipe, io.handle, nullptr, true, header.data(), header.size(), deadline);
-    if (headerRead == Transfer::TimedOut) return Failure("The running Vesperon did not answer in time");
-    if (headerRead != Transfer::Done) return Failure("The running Vesperon ended before it answered");
+    if (headerRead == Transfer::TimedOut) return Failure("The " + RunningProgram() + " did not answer in time");
+    if (headerRead != Transfer::Done) return Failure("The " + RunningProgram() + " ended before it answered");
     const auto length = frames::AnswerPayloadLength(header);
     if (const auto* refused = std::get_if<frames::Refusal>(&length)) return Failure(refused->reason);
     std::string payload(std::get<std::uint32_t>(length), '\0');

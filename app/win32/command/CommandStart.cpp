@@ -5,10 +5,12 @@
 
 #include "AfterExitStart.h"
 #include "Application.h"
-#include "CommandChannel.h"
+#include "CommandClient.h"
+#include "CommandReceiver.h"
 #include "ConsoleOutput.h"
 #include "ExitWait.h"
 #include "ProcessStart.h"
+#include "ProgramName.h"
 #include "VisibleDesktop.h"
 #include "Win32Text.h"
 
@@ -64,11 +66,11 @@ bool NoProgramNow(Forwarded::Outcome outcome) {
 // ending goes meanwhile, and the new one takes its place.
 CommandAnswer StartAndForward(const std::wstring& key, std::span<const std::string> words, bool show) {
     const std::wstring path = OwnPath();
-    if (path.empty()) return Unreachable("Cannot start Vesperon: " + SystemMessageText(GetLastError()));
+    if (path.empty()) return Unreachable("Cannot start " + std::string(kProgramName) + ": " + SystemMessageText(GetLastError()));
     SystemProcessStarter starter;
     HANDLE process = nullptr;
     if (const DWORD failed = StartProgramProcess(starter, path, process); failed != ERROR_SUCCESS) {
-        return Unreachable("Cannot start Vesperon: " + SystemMessageText(failed));
+        return Unreachable("Cannot start " + std::string(kProgramName) + ": " + SystemMessageText(failed));
     }
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     Forwarded forwarded;
@@ -81,7 +83,7 @@ CommandAnswer StartAndForward(const std::wstring& key, std::span<const std::stri
         if (ended || std::chrono::steady_clock::now() > deadline) {
             forwarded = Forward(key, words, {.timeout = kStartingAnswerTimeout, .letItComeForward = show});
             if (NoProgramNow(forwarded.outcome)) {
-                forwarded.answer = Unreachable(ended ? "Vesperon ended as it started" : "Vesperon did not start in time");
+                forwarded.answer = Unreachable(std::string(kProgramName) + (ended ? " ended as it started" : " did not start in time"));
             }
             break;
         }
@@ -121,8 +123,8 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
         Forwarded forwarded;
         for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
             if (attempt > 0) Sleep(kClaimRetryMs);
-            if (std::unique_ptr<CommandServer> server = CommandServer::Claim(key, std::string(version))) {
-                return RunApplication(instance, shell, power, server.get());
+            if (std::unique_ptr<CommandReceiver> receiver = CommandReceiver::Claim(key, std::string(version))) {
+                return RunApplication(instance, shell, power, receiver.get());
             }
             forwarded = Forward(key, std::span(&kShowWord, 1), {.letItComeForward = true});
             if (forwarded.outcome == Forwarded::Outcome::Answered && forwarded.answer.code != cli::kExitUnreachable) {
@@ -130,7 +132,7 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
             }
         }
         return Finish(NoProgramNow(forwarded.outcome)
-                          ? Unreachable("Cannot reach or become the running Vesperon")
+                          ? Unreachable("Cannot reach or become the running " + std::string(kProgramName))
                           : forwarded.answer);
     }
 

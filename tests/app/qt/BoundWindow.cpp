@@ -12,7 +12,7 @@ BoundWindow::BoundWindow(Moment start, Boxes boxes, INotices* otherNotices) : ti
     IMessageDialog& messages = real ? static_cast<IMessageDialog&>(realMessages) : dialogs;
     IErrorReport& errors = real ? static_cast<IErrorReport&>(realErrors) : dialogs;
     INotices& shownNotices = otherNotices != nullptr ? *otherNotices : notices;
-    form = std::make_unique<TForm2>(TForm2Services{time, time, messages, errors, window, power, shownNotices, awake});
+    form = std::make_unique<TForm2>(TForm2Dependencies{time, time, messages, errors, window, power, shownNotices, awake});
     Form2 = form.get();
     window.Bind(*form);
     countdown.Bind(*form);

@@ -317,7 +317,7 @@ private:
     }
 
     // Keeps what this desktop is asked busy for a while.
-    void StallServices(const Desktop& desktop, std::chrono::milliseconds howLong) {
+    void StallSleepInhibitors(const Desktop& desktop, std::chrono::milliseconds howLong) {
         const QDBusConnection bus = desktop.bus->Connection();
         if (desktop.powerManagement) Stall(bus, kPowerManagement, howLong);
         if (desktop.sessionManager) Stall(bus, kSessionManager, howLong);
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QFETCH(bool, heldAgain);
         const Desktop& on = desktops_.at(static_cast<std::size_t>(desktop));
         auto awake = Bind(on);
-        StallServices(on, 1'500ms);
+        StallSleepInhibitors(on, 1'500ms);
         awake->HoldOffIdleSleep(kFirstReason.toStdString());
         // Services that are not there have said so, from the bus itself, and
         // the portal and logind have been asked where they are the ones.

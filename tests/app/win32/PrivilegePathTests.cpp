@@ -1,6 +1,6 @@
 // The privilege step of the exit request against the real system, the request itself only recorded.
 #include "TestWindow.h"
-#include "Win32SystemServices.h"
+#include "Win32ExitRequestCalls.h"
 #include "Win32Text.h"
 
 #include <windows.h>
@@ -13,9 +13,9 @@
 namespace vesperon::win32 {
 namespace {
 
-// The real system services, except that the exit request itself is only
+// The real system calls, except that the exit request itself is only
 // recorded: this prefix is shared with the other tests.
-class RealPrivilegesNoExit final : public power::SystemServices {
+class RealPrivilegesNoExit final : public power::ExitRequestCalls {
 public:
     std::uint32_t PlatformId() override { return real.PlatformId(); }
     power::Handle GetCurrentProcess() override { return real.GetCurrentProcess(); }
@@ -46,7 +46,7 @@ public:
     }
     std::string LastErrorText() override { return {}; }
 
-    power::Win32SystemServices real;
+    power::Win32ExitRequestCalls real;
     bool opened = false;
     bool found = false;
     bool adjusted = false;

@@ -222,7 +222,7 @@ TestProgram::TestProgram(IClock& clock, ITimerEngine& timers, int dpi, Recording
                          TrayRetry trayRetry)
     : shell(std::move(shellAtStart)),
       program(std::make_unique<Program>(GetModuleHandleW(nullptr),
-                                        ProgramServices{.power = power, .shell = shell, .clock = &clock,
+                                        ProgramDependencies{.power = power, .shell = shell, .clock = &clock,
                                                         .timers = &timers, .messages = &dialogs, .errors = &dialogs,
                                                         .dpi = dpi, .trayRetry = trayRetry})),
       window(&program->Window()) {

@@ -29,7 +29,7 @@ namespace vesperon::qt {
 // after that; a cancel, the status and showing the window are carried out
 // at once (none of them can interfere with what the box is asking). The
 // program's end answers whatever still waits.
-class CommandService final : public QDBusVirtualObject {
+class CommandReceiver final : public QDBusVirtualObject {
     Q_OBJECT
 public:
     enum class Claim {
@@ -38,10 +38,10 @@ public:
         NoBus,     // no session bus: the program runs as one of its own
     };
 
-    explicit CommandService(QDBusConnection bus);
-    ~CommandService() override;
-    CommandService(const CommandService&) = delete;
-    CommandService& operator=(const CommandService&) = delete;
+    explicit CommandReceiver(QDBusConnection bus);
+    ~CommandReceiver() override;
+    CommandReceiver(const CommandReceiver&) = delete;
+    CommandReceiver& operator=(const CommandReceiver&) = delete;
 
     // Serves the object, then asks for the name (never waiting in line for
     // it): exactly one of the programs racing for it gets it. The request

@@ -1,6 +1,7 @@
-// The warnings before the action as the Windows front end shows them: the
-// tray icon's balloons and the last countdown's window, on the real window
-// in virtual time.
+// The last countdown's window as the Windows front end shows it, on the
+// real window in virtual time: its table realised on top of the others,
+// shown without taking the keyboard, kept up whatever the main window
+// does, its sentence the model's, and an alert for a screen reader.
 #include "CountdownFixture.h"
 #include "TestWindow.h"
 
@@ -23,77 +24,11 @@ namespace vesperon::win32 {
 namespace {
 
 using testing::ClassOf;
-using testing::kDay;
 using testing::Pump;
-using testing::RecordingShell;
 using testing::RectInParent;
 using testing::TextOf;
-using vesperon::testing::At;
 using testing::VirtualTimeWindow;
 using testing::WinEventListener;
-
-// ---- The notices: the tray icon's balloons ------------------------------------
-
-TEST(Notices, EachIsABalloonFromTheIconAndCancelTakesItBack) {
-    VirtualTimeWindow fx;
-    fx.ArmDelay(L"11", L"0"); // at 23:00
-    ASSERT_TRUE(fx.shell.Balloons().empty());
-    struct Case {
-        std::int64_t advanceMs; // from the case before
-        const wchar_t* text;
-        DWORD icon;
-    };
-    const Case cases[] = {
-        {60'000, L"The computer will shut down at 23:00 (in 10 minutes). Save your work.", NIIF_INFO},
-        {540'000, L"The computer will shut down at 23:00 (in 1 minute). Save your work.", NIIF_WARNING},
-    };
-    std::size_t shown = 0;
-    for (const Case& notice : cases) {
-        fx.Advance(notice.advanceMs - 1'000);
-        EXPECT_EQ(fx.shell.Balloons().size(), shown) << "not before its time: " << Narrow(notice.text);
-        fx.Advance(1'000);
-        const auto balloons = fx.shell.Balloons();
-        ASSERT_EQ(balloons.size(), ++shown) << "once, not on every tick: " << Narrow(notice.text);
-        const RecordingShell::Call& balloon = balloons.back();
-        EXPECT_EQ(balloon.message, static_cast<DWORD>(NIM_MODIFY));
-        EXPECT_EQ(balloon.window, fx.window->TrayHandle());
-        EXPECT_EQ(balloon.id, TrayIcon::kIconId);
-        EXPECT_EQ(balloon.info, notice.text);
-        EXPECT_EQ(balloon.infoTitle, L"Vesperon");
-        EXPECT_EQ(balloon.infoFlags, notice.icon) << Narrow(notice.text);
-        EXPECT_EQ(balloon.flags & NIF_TIP, 0U) << "the hint stays as it is";
-    }
-
-    fx.Click(fx.CountdownControl("CancelButton"));
-    const auto balloons = fx.shell.Balloons();
-    ASSERT_EQ(balloons.size(), shown + 1);
-    EXPECT_EQ(balloons.back().message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_EQ(balloons.back().id, TrayIcon::kIconId);
-    EXPECT_EQ(balloons.back().info, L"") << "a balloon with no text hides the one shown";
-}
-
-// The shell holds 255 characters of a balloon's text; a longer one is cut
-// there, and never through the middle of a character.
-TEST(Notices, ALongTextIsCutToWhatTheShellHolds) {
-    VirtualTimeWindow fx;
-    struct Case {
-        std::string text;
-        std::size_t kept; // UTF-16 units
-    };
-    const Case cases[] = {
-        {std::string(300, 'x'), 255},
-        {std::string(255, 'x'), 255},
-        {std::string(254, 'x') + "\xF0\x9F\x98\x80", 254}, // a character of two units, which would end at 256
-    };
-    for (const Case& notice : cases) {
-        fx.window->ShowNotice({notice.text, false});
-        ASSERT_FALSE(fx.shell.Balloons().empty());
-        const std::wstring shown = fx.shell.Balloons().back().info;
-        EXPECT_EQ(shown, Widen(notice.text).substr(0, notice.kept)) << notice.text.size() << " bytes";
-    }
-}
-
-// ---- The last countdown's window ----------------------------------------------
 
 LOGFONTW FontOf(HWND control) {
     LOGFONTW font{};
@@ -297,101 +232,6 @@ TEST(Countdown, EachShowingIsAnAlertForAScreenReader) {
     ASSERT_TRUE(IsWindowVisible(fx.Countdown()));
     ASSERT_TRUE(heard(2)) << "again when it comes again";
     EXPECT_EQ(alerts.heard[1].window, fx.Countdown());
-}
-
-// The countdown's answers, each as the user gives it, reach the model.
-enum class Outcome { Disarmed, Postponed };
-struct Answer {
-    const char* name;
-    std::function<void(VirtualTimeWindow&)> give;
-    Outcome outcome;
-    friend void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
-};
-
-void PostClick(HWND button) {
-    RECT area{};
-    GetClientRect(button, &area);
-    const LPARAM middle = MAKELPARAM(area.right / 2, area.bottom / 2);
-    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, middle);
-    PostMessageW(button, WM_LBUTTONUP, 0, middle);
-}
-
-// Keys as the message loop gets them, to the control with the focus.
-void PostKey(HWND to, WPARAM key) {
-    PostMessageW(to, WM_KEYDOWN, key, 1);
-    PostMessageW(to, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001U));
-}
-
-class CountdownAnswer : public ::testing::TestWithParam<Answer> {};
-
-TEST_P(CountdownAnswer, ReachesTheModel) {
-    VirtualTimeWindow fx;
-    fx.ArmDelay(L"2", L"0");
-    fx.Advance(70'000); // 50 s left
-    HWND countdown = fx.Countdown();
-    ASSERT_TRUE(IsWindowVisible(countdown));
-    ASSERT_EQ(fx.Status(), L"Countdown Active");
-
-    GetParam().give(fx);
-    Pump(fx.Main());
-    EXPECT_FALSE(IsWindowVisible(countdown));
-    EXPECT_TRUE(IsWindow(countdown)) << "kept for the next countdown";
-    switch (GetParam().outcome) {
-    case Outcome::Disarmed:
-        EXPECT_FALSE(fx.Form().Timer1.Enabled());
-        EXPECT_EQ(fx.Form().Label20.Caption(), "Not Active");
-        EXPECT_EQ(fx.Form().Label23.Caption(), "Not Selected");
-        EXPECT_EQ(fx.Status(), L"Not Active") << "and the window shows it";
-        EXPECT_EQ(fx.TimeLeft(), L"Not Selected");
-        break;
-    case Outcome::Postponed:
-        EXPECT_TRUE(fx.Form().Timer1.Enabled());
-        EXPECT_EQ(fx.Form().Timer1.GetInterval(), Interval{50'000 + 600'000});
-        EXPECT_EQ(fx.Status(), L"Countdown Active");
-        break;
-    }
-    fx.Advance(60'000); // past the moment it had
-    EXPECT_TRUE(fx.power.requests.empty());
-    EXPECT_TRUE(fx.dialogs.errors.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CountdownAnswer,
-    ::testing::Values(
-        Answer{"CancelClicked", [](VirtualTimeWindow& fx) { fx.Click(fx.CountdownControl("CancelButton")); },
-               Outcome::Disarmed},
-        Answer{"CancelPressedWithTheMouse", [](VirtualTimeWindow& fx) { PostClick(fx.CountdownControl("CancelButton")); },
-               Outcome::Disarmed},
-        Answer{"PostponeClicked", [](VirtualTimeWindow& fx) { fx.Click(fx.CountdownControl("PostponeButton")); },
-               Outcome::Postponed},
-        Answer{"PostponePressedWithTheMouse",
-               [](VirtualTimeWindow& fx) { PostClick(fx.CountdownControl("PostponeButton")); }, Outcome::Postponed},
-        Answer{"CloseBox", [](VirtualTimeWindow& fx) { PostMessageW(fx.Countdown(), WM_CLOSE, 0, 0); },
-               Outcome::Disarmed},
-        Answer{"Escape", [](VirtualTimeWindow& fx) { PostKey(fx.CountdownControl("CancelButton"), VK_ESCAPE); },
-               Outcome::Disarmed}),
-    [](const ::testing::TestParamInfo<Answer>& answer) { return std::string(answer.param.name); });
-
-// Brought to the front by the user (Alt+Tab, the taskbar), its keys are a
-// dialog's: the focus on Cancel, Tab to Postpone, Enter on the button with
-// the focus.
-TEST(Countdown, ItsKeysAreADialogsOnceTheUserTakesItToTheFront) {
-    VirtualTimeWindow fx;
-    fx.ArmDelay(L"0", L"30");
-    HWND countdown = fx.Countdown();
-    ASSERT_TRUE(IsWindowVisible(countdown));
-    SetForegroundWindow(countdown);
-    Pump(fx.Main());
-    ASSERT_EQ(GetForegroundWindow(), countdown);
-    EXPECT_EQ(GetFocus(), fx.CountdownControl("CancelButton"));
-    PostKey(GetFocus(), VK_TAB);
-    Pump(fx.Main());
-    EXPECT_EQ(GetFocus(), fx.CountdownControl("PostponeButton"));
-    PostKey(GetFocus(), VK_RETURN);
-    Pump(fx.Main());
-    EXPECT_FALSE(IsWindowVisible(countdown));
-    EXPECT_TRUE(fx.Form().Timer1.Enabled());
-    EXPECT_GT(fx.Form().Timer1.GetInterval(), Interval{600'000}) << "postponed";
 }
 
 } // namespace

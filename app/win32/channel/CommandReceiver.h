@@ -12,17 +12,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
-#include <vector>
 
 // The channel a start uses to hand its command to the program that runs
 // for the same user in the same desktop session: a named pipe under a name
 // only that user can learn (ChannelPlace.h), held by the process that
 // holds the session's claim. Its security descriptor is owned by the user
 // and grants the user alone (another user's process cannot open it),
-// remote clients are rejected, and the server refuses a client of another
+// remote clients are rejected, and the receiver refuses a client of another
 // session (the pipe namespace is shared by all sessions). A client checks
 // in turn that the pipe it reached is owned by its own user before it
 // sends anything.
@@ -33,11 +31,7 @@
 // always means that nothing changed.
 namespace vesperon::win32 {
 
-// How long a start waits for the running program in all, connecting
-// included, and how much of it the program leaves for the answer's way
-// back; how long the running program gives a client to send its request.
-inline constexpr std::chrono::milliseconds kForwardTimeout{1'800};
-inline constexpr std::chrono::milliseconds kAnswerTravel{300};
+// How long the running program gives a client to send its request.
 inline constexpr std::chrono::milliseconds kRequestTimeout{1'000};
 
 // What is said when the window cannot take a command in time.
@@ -48,7 +42,7 @@ inline constexpr std::string_view kLate = "The request came after its deadline: 
 inline constexpr std::string_view kOtherSession = "Refused a request from another session";
 
 // The running program's end of the channel.
-class CommandServer {
+class CommandReceiver {
 public:
     using AnswerSink = std::function<void(const CommandAnswer&)>;
     // Carries a command out on the window's thread, giving its answer as
@@ -61,10 +55,10 @@ public:
     // Takes the claim of the key, makes the channel's pipe and publishes
     // its name; or nothing when a program already holds the key (or the
     // channel cannot be made). `version` is what "--version" says.
-    static std::unique_ptr<CommandServer> Claim(const std::wstring& key, std::string version);
-    ~CommandServer();
-    CommandServer(const CommandServer&) = delete;
-    CommandServer& operator=(const CommandServer&) = delete;
+    static std::unique_ptr<CommandReceiver> Claim(const std::wstring& key, std::string version);
+    ~CommandReceiver();
+    CommandReceiver(const CommandReceiver&) = delete;
+    CommandReceiver& operator=(const CommandReceiver&) = delete;
 
     // Answers requests from now on: each is read and checked on a thread
     // of the channel's own, and a command is carried out on the calling
@@ -88,8 +82,8 @@ private:
         std::optional<CommandAnswer> answer;
     };
 
-    CommandServer(std::unique_ptr<ChannelClaim> claim, std::wstring key, std::wstring pipeName, HANDLE pipe,
-                  std::string version);
+    CommandReceiver(std::unique_ptr<ChannelClaim> claim, std::wstring key, std::wstring pipeName, HANDLE pipe,
+                    std::string version);
     void Run();
     void ServeClient();
     CommandAnswer Answer(const frames::Request& request);
@@ -113,24 +107,5 @@ private:
     std::optional<Pending> pending_;
     std::thread thread_;
 };
-
-// How a start's forwarding ended.
-struct Forwarded {
-    // Ending: the program holding the channel is ending, and a command
-    // treats it as no program.
-    enum class Outcome { Answered, NoProgram, Ending, Failed };
-    Outcome outcome = Outcome::Failed;
-    CommandAnswer answer; // Answered: the program's; Failed: why, exit code 3
-};
-
-struct ForwardOptions {
-    std::chrono::milliseconds timeout = kForwardTimeout;
-    // The running program may take the foreground (to show its window).
-    bool letItComeForward = false;
-};
-
-// Hands a start's argument words to the program holding the key's channel
-// and waits for its answer, all within the timeout.
-Forwarded Forward(const std::wstring& key, std::span<const std::string> words, ForwardOptions options = {});
 
 } // namespace vesperon::win32

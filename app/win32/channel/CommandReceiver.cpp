@@ -8,7 +8,7 @@
 // while the box's handler still runs beneath it) instead of sitting unread
 // until the box goes. The window model is touched only on the window's
 // thread. The client's end is CommandClient.cpp.
-#include "CommandChannel.h"
+#include "CommandReceiver.h"
 
 #include "PipeTransfer.h"
 #include "WindowProcedure.h"
@@ -44,7 +44,7 @@ bool Passed(std::uint64_t deadline) {
 
 } // namespace
 
-std::unique_ptr<CommandServer> CommandServer::Claim(const std::wstring& key, std::string version) {
+std::unique_ptr<CommandReceiver> CommandReceiver::Claim(const std::wstring& key, std::string version) {
     const UserIdentity user = CurrentUser();
     if (user.text.empty()) return nullptr;
     std::unique_ptr<ChannelClaim> claim = ChannelClaim::Take(key);
@@ -67,33 +67,33 @@ std::unique_ptr<CommandServer> CommandServer::Claim(const std::wstring& key, std
         CloseHandle(pipe);
         return nullptr;
     }
-    return std::unique_ptr<CommandServer>(new CommandServer(std::move(claim), key, name, pipe, std::move(version)));
+    return std::unique_ptr<CommandReceiver>(new CommandReceiver(std::move(claim), key, name, pipe, std::move(version)));
 }
 
-CommandServer::CommandServer(std::unique_ptr<ChannelClaim> claim, std::wstring key, std::wstring pipeName, HANDLE pipe,
-                             std::string version)
+CommandReceiver::CommandReceiver(std::unique_ptr<ChannelClaim> claim, std::wstring key, std::wstring pipeName,
+                                 HANDLE pipe, std::string version)
     : claim_(std::move(claim)), key_(std::move(key)), pipeName_(std::move(pipeName)), pipe_(pipe),
       version_(std::move(version)), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       io_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       session_(SessionOf(GetCurrentProcessId())) {}
 
-CommandServer::~CommandServer() {
+CommandReceiver::~CommandReceiver() {
     Stop();
     CloseHandle(stop_);
     CloseHandle(io_);
     CloseHandle(answered_);
 }
 
-void CommandServer::Serve(HINSTANCE instance, Carry carry, Busy busy) {
+void CommandReceiver::Serve(HINSTANCE instance, Carry carry, Busy busy) {
     if (thread_.joinable()) return;
     carry_ = std::move(carry);
     busy_ = std::move(busy);
-    RegisterWindowClass(instance, kChannelWindowClass, &WindowProcedure<CommandServer, &CommandServer::Handle>);
+    RegisterWindowClass(instance, kChannelWindowClass, &WindowProcedure<CommandReceiver, &CommandReceiver::Handle>);
     window_ = CreateWindowExW(0, kChannelWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
     thread_ = std::thread([this] { Run(); });
 }
 
-void CommandServer::Stop() {
+void CommandReceiver::Stop() {
     SetEvent(stop_);
     if (thread_.joinable()) thread_.join();
     if (window_ != nullptr) {
@@ -112,7 +112,7 @@ void CommandServer::Stop() {
     claim_.reset();
 }
 
-void CommandServer::Run() {
+void CommandReceiver::Run() {
     while (WaitForSingleObject(stop_, 0) != WAIT_OBJECT_0) {
         OVERLAPPED overlapped{};
         overlapped.hEvent = io_;
@@ -141,7 +141,7 @@ void CommandServer::Run() {
     }
 }
 
-void CommandServer::ServeClient() {
+void CommandReceiver::ServeClient() {
     const auto deadline = ChannelClock::now() + kRequestTimeout;
     CommandAnswer answer;
     ULONG clientSession = 0;
@@ -188,14 +188,14 @@ void CommandServer::ServeClient() {
     }
 }
 
-CommandAnswer CommandServer::Answer(const frames::Request& request) {
+CommandAnswer CommandReceiver::Answer(const frames::Request& request) {
     const std::vector<std::string_view> arguments(request.words.begin(), request.words.end());
     const cli::CommandLine line = cli::ParseCommandLine(arguments);
     if (std::optional<CommandAnswer> answer = AnswerAtOnce(line, version_)) return *answer;
     return CarryOnWindow(HandedOver(line), request.deadline);
 }
 
-CommandAnswer CommandServer::CarryOnWindow(const cli::Command& command, std::uint64_t deadline) {
+CommandAnswer CommandReceiver::CarryOnWindow(const cli::Command& command, std::uint64_t deadline) {
     if (Passed(deadline)) return {cli::kExitUnreachable, {}, std::string(kLate)};
     ResetEvent(answered_);
     {
@@ -225,7 +225,7 @@ CommandAnswer CommandServer::CarryOnWindow(const cli::Command& command, std::uin
 
 // On the window's thread. Only an arming waits for an open box: a cancel,
 // the status and showing the window cannot interfere with what it asks.
-void CommandServer::TakePending() {
+void CommandReceiver::TakePending() {
     cli::Command command;
     {
         const std::lock_guard lock(mutex_);
@@ -246,7 +246,7 @@ void CommandServer::TakePending() {
     });
 }
 
-LRESULT CommandServer::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CommandReceiver::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kCommandWaiting || (message == WM_TIMER && wParam == kRetryTimer)) {
         if (message == WM_TIMER) KillTimer(window, kRetryTimer);
         TakePending();

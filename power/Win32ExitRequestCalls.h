@@ -9,7 +9,7 @@ namespace vesperon::power {
 
 // The real advapi32 and user32 functions the exit request is made of
 // (Windows only).
-class Win32SystemServices final : public SystemServices {
+class Win32ExitRequestCalls final : public ExitRequestCalls {
 public:
     std::uint32_t PlatformId() override;
     Handle GetCurrentProcess() override;

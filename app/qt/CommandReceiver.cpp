@@ -1,4 +1,4 @@
-#include "CommandService.h"
+#include "CommandReceiver.h"
 
 #include "CommandBus.h"
 #include "Dialogs.h"
@@ -116,7 +116,7 @@ bool Passed(const std::optional<std::uint64_t>& deadline) {
 
 // An arming waits for a box a second at most, and never past its deadline.
 QDeadlineTimer BoxWait(const std::optional<std::uint64_t>& deadline) {
-    qint64 waitMs = CommandService::kBoxWaitMs;
+    qint64 waitMs = CommandReceiver::kBoxWaitMs;
     if (deadline) {
         const std::uint64_t now = bus::MonotonicMicroseconds();
         waitMs = std::min<qint64>(waitMs, *deadline > now ? static_cast<qint64>((*deadline - now) / 1000U) : 0);
@@ -126,12 +126,12 @@ QDeadlineTimer BoxWait(const std::optional<std::uint64_t>& deadline) {
 
 } // namespace
 
-CommandService::CommandService(QDBusConnection bus) : bus_(std::move(bus)) {
+CommandReceiver::CommandReceiver(QDBusConnection bus) : bus_(std::move(bus)) {
     turn_.setSingleShot(true);
-    connect(&turn_, &QTimer::timeout, this, &CommandService::CarryNext);
+    connect(&turn_, &QTimer::timeout, this, &CommandReceiver::CarryNext);
 }
 
-CommandService::~CommandService() {
+CommandReceiver::~CommandReceiver() {
     // Nothing that was taken goes unanswered.
     for (const Waiting& request : waiting_) Refuse(request.call, bus::kEnding, ToQString(kProgramEnding));
     if (served_) {
@@ -140,14 +140,14 @@ CommandService::~CommandService() {
     }
 }
 
-void CommandService::AskForName() {
+void CommandReceiver::AskForName() {
     if (claim_ || served_ || !bus_.isConnected()) return;
     // The object first, so the first request after the name finds it.
     if (!bus_.registerVirtualObject(ToQString(bus::kPath), this, QDBusConnection::SingleNode)) return;
     claim_ = bus_.interface()->asyncCall(QStringLiteral("RequestName"), ToQString(bus::kName), kDoNotQueue);
 }
 
-CommandService::Claim CommandService::ClaimName() {
+CommandReceiver::Claim CommandReceiver::ClaimName() {
     if (!bus_.isConnected()) return Claim::NoBus;
     AskForName();
     if (!claim_) return Claim::NoBus;
@@ -161,16 +161,16 @@ CommandService::Claim CommandService::ClaimName() {
     return reply.isValid() ? Claim::HeldByAnother : Claim::NoBus;
 }
 
-void CommandService::Serve(TForm2& form) {
+void CommandReceiver::Serve(TForm2& form) {
     form_ = &form;
     if (!waiting_.empty()) turn_.start(0);
 }
 
-QString CommandService::introspect(const QString&) const {
+QString CommandReceiver::introspect(const QString&) const {
     return QString::fromLatin1(kIntrospection);
 }
 
-bool CommandService::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
+bool CommandReceiver::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     // The standard interfaces (Introspectable, Peer, Properties) are Qt's to answer.
     const QString interface = message.interface();
@@ -193,7 +193,7 @@ bool CommandService::handleMessage(const QDBusMessage& message, const QDBusConne
     return true;
 }
 
-void CommandService::CarryNext() {
+void CommandReceiver::CarryNext() {
     if (waiting_.empty() || form_ == nullptr) return;
     if (Passed(waiting_.front().deadline)) {
         // The caller has given up (the program was held up: a debugger, a
@@ -218,7 +218,7 @@ void CommandService::CarryNext() {
     if (!waiting_.empty()) turn_.start(0);
 }
 
-void CommandService::Answer(const Waiting& request, const CommandAnswer& answer) {
+void CommandReceiver::Answer(const Waiting& request, const CommandAnswer& answer) {
     if (answer.code == cli::kExitRefused) return Refuse(request.call, bus::kRefused, ToQString(answer.error));
     if (answer.code == cli::kExitUnreachable) return Refuse(request.call, bus::kEnding, ToQString(answer.error));
     const QString output = ToQString(answer.output);
@@ -236,11 +236,11 @@ void CommandService::Answer(const Waiting& request, const CommandAnswer& answer)
     Send(request.call, request.call.createReply(values));
 }
 
-void CommandService::Refuse(const QDBusMessage& call, std::string_view errorName, const QString& text) {
+void CommandReceiver::Refuse(const QDBusMessage& call, std::string_view errorName, const QString& text) {
     Send(call, call.createErrorReply(ToQString(errorName), text));
 }
 
-void CommandService::Send(const QDBusMessage& call, const QDBusMessage& reply) {
+void CommandReceiver::Send(const QDBusMessage& call, const QDBusMessage& reply) {
     if (call.isReplyRequired()) bus_.send(reply);
 }
 
