@@ -8,15 +8,10 @@
 using namespace vesperon;
 using namespace vesperon::testing::notices;
 
-class DesktopNoticesCountdownTests : public QObject, protected NoticesFixture {
+class DesktopNoticesCountdownTests : public NoticesFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InitTestCase(); }
-    void cleanupTestCase() { CleanupTestCase(); }
-    void init() { Init(); }
-    void cleanup() { Cleanup(); }
-
     // Where the countdown cannot stay above the other windows (Wayland),
     // its sentence goes beside it as a critical notice that follows it and
     // goes with it; the form's own last notice, critical already, stays

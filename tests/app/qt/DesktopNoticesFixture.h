@@ -3,9 +3,8 @@
 // What the tests of the desktop's notices share: python-dbusmock's
 // notification daemon on a session bus of the test's own (and a bus with
 // nothing on it), the notices bound to a window's model in virtual time,
-// and what reached the server or the tray. The test class calls
-// InitTestCase, CleanupTestCase, Init and Cleanup from its slots of those
-// names.
+// and what reached the server or the tray, for a test class derived from
+// NoticesFixture.
 #include "BoundWindow.h"
 #include "DesktopNotices.h"
 #include "PrivateSessionBus.h"
@@ -17,6 +16,7 @@
 #include <QDBusMessage>
 #include <QIcon>
 #include <QLabel>
+#include <QObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,7 +63,7 @@ public:
     }
 };
 
-QVariantMap HintsOf(const QVariantList& notify) {
+inline QVariantMap HintsOf(const QVariantList& notify) {
     return qdbus_cast<QVariantMap>(notify.at(6).value<QDBusArgument>());
 }
 
@@ -75,7 +75,9 @@ struct TrayRecord {
     }
 };
 
-class NoticesFixture {
+class NoticesFixture : public QObject {
+    Q_OBJECT
+
 protected:
     QTemporaryDir folder_;
     std::unique_ptr<PrivateBus> server_; // with the notification daemon
@@ -104,7 +106,8 @@ protected:
     QList<QVariantList> Notifies() { return server_->Calls(QStringLiteral("Notify")); }
     QList<QVariantList> Closes() { return server_->Calls(QStringLiteral("CloseNotification")); }
 
-    void InitTestCase() {
+private Q_SLOTS:
+    void initTestCase() {
         QApplication::setWindowIcon(qt::ApplicationIcon());
         QVERIFY(folder_.isValid());
         server_ = std::make_unique<PrivateBus>(QStringLiteral("notices-server"), folder_);
@@ -112,12 +115,12 @@ protected:
         QVERIFY2(server_->Connected() && empty_->Connected(), "no private bus");
         QVERIFY2(server_->StartNotificationDaemon(), "the mock notification daemon did not start");
     }
-    void CleanupTestCase() {
+    void cleanupTestCase() {
         server_.reset();
         empty_.reset();
     }
-    void Init() { server_->CallMock(QStringLiteral("ClearCalls"), {}); }
-    void Cleanup() {
+    void init() { server_->CallMock(QStringLiteral("ClearCalls"), {}); }
+    void cleanup() {
         bound_.reset();
         notices_.reset();
         tray_ = {};

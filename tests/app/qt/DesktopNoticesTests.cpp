@@ -9,15 +9,10 @@
 using namespace vesperon;
 using namespace vesperon::testing::notices;
 
-class DesktopNoticesTests : public QObject, protected NoticesFixture {
+class DesktopNoticesTests : public NoticesFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InitTestCase(); }
-    void cleanupTestCase() { CleanupTestCase(); }
-    void init() { Init(); }
-    void cleanup() { Cleanup(); }
-
     // Ten minutes before, a notice; one minute before, the critical one in
     // its place; each answer reaches the form as its button's click.
     void noticesAndTheirAnswers() {

@@ -8,15 +8,10 @@
 using namespace vesperon;
 using namespace vesperon::testing::notices;
 
-class DesktopNoticesTrayTests : public QObject, protected NoticesFixture {
+class DesktopNoticesTrayTests : public NoticesFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InitTestCase(); }
-    void cleanupTestCase() { CleanupTestCase(); }
-    void init() { Init(); }
-    void cleanup() { Cleanup(); }
-
     void theTrayWhereNoServerAnswers_data() {
         QTest::addColumn<bool>("onABus");
         QTest::newRow("a bus with no notification server") << true;

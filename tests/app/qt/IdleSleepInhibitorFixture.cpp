@@ -164,7 +164,7 @@ void IdleSleepFixture::StallServices(const Desktop& desktop, std::chrono::millis
     QTest::qWait(100); // the stalls are under way before anything else comes
 }
 
-void IdleSleepFixture::InitTestCase() {
+void IdleSleepFixture::initTestCase() {
     // Never the real system bus: only the private one with the mock
     // logind, which real logind could not be (it has no mock interface).
     systemAddress_ = qEnvironmentVariable("VESPERON_PRIVATE_SYSTEM_BUS");
@@ -193,7 +193,7 @@ void IdleSleepFixture::InitTestCase() {
     desktops_[kNoDesktopService] = {none_.get(), false, false, false};
 }
 
-void IdleSleepFixture::CleanupTestCase() {
+void IdleSleepFixture::cleanupTestCase() {
     plasma_.reset();
     gnome_.reset();
     portal_.reset();
@@ -201,12 +201,12 @@ void IdleSleepFixture::CleanupTestCase() {
     QDBusConnection::disconnectFromBus(QStringLiteral("test-system"));
 }
 
-void IdleSleepFixture::Init() {
+void IdleSleepFixture::init() {
     for (const Desktop& desktop : desktops_) desktop.bus->Reset();
     ClearLogindCalls();
 }
 
-void IdleSleepFixture::Cleanup() {
+void IdleSleepFixture::cleanup() {
     // Whatever a failed test left held is dropped with its connections.
     for (const QString& name : std::as_const(connectionNames_)) QDBusConnection::disconnectFromBus(name);
     connectionNames_.clear();

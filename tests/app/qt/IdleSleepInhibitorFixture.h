@@ -11,6 +11,7 @@
 #include "PrivateSessionBus.h"
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -100,10 +101,11 @@ struct LogindLock {
 };
 
 // The buses of every kind of desktop and the test's own connection to the
-// mock logind, set up once for a test class, and what it asks of them. The
-// test class calls InitTestCase, CleanupTestCase, Init and Cleanup from its
-// slots of those names.
-class IdleSleepFixture {
+// mock logind, set up once for a test class derived from this one, and what
+// its tests ask of them.
+class IdleSleepFixture : public QObject {
+    Q_OBJECT
+
 protected:
     QTemporaryDir folder_;
     std::unique_ptr<PrivateBus> plasma_; // the power manager and a portal
@@ -115,11 +117,6 @@ protected:
     QDBusConnection system_{QString()}; // the test's own, to the mock logind
     int connections_ = 0;
     QStringList connectionNames_;
-
-    void InitTestCase();
-    void CleanupTestCase();
-    void Init();
-    void Cleanup();
 
     // The binding as the program has it: connections of its own, the system
     // bus the private one with the mock logind.
@@ -146,6 +143,12 @@ protected:
     void ExpectReleased(const Desktop& desktop, int holds = 1);
     // Keeps what this desktop is asked busy for a while.
     void StallServices(const Desktop& desktop, std::chrono::milliseconds howLong);
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
 };
 
 } // namespace vesperon::testing::idle_sleep

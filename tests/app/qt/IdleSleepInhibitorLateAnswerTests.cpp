@@ -13,15 +13,10 @@
 using namespace vesperon::testing::idle_sleep;
 using namespace std::chrono_literals;
 
-class IdleSleepInhibitorLateAnswerTests : public QObject, protected IdleSleepFixture {
+class IdleSleepInhibitorLateAnswerTests : public IdleSleepFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InitTestCase(); }
-    void cleanupTestCase() { CleanupTestCase(); }
-    void init() { Init(); }
-    void cleanup() { Cleanup(); }
-
     // An answer that comes after its hold was let go is given back at once;
     // one hold taken again meanwhile is the only one held.
     void aLateAnswerHoldsNothing_data() {

@@ -13,15 +13,10 @@ using vesperon::qt::IdleSleepInhibitor;
 using namespace vesperon::testing::idle_sleep;
 using namespace std::chrono_literals;
 
-class IdleSleepInhibitorTests : public QObject, protected IdleSleepFixture {
+class IdleSleepInhibitorTests : public IdleSleepFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InitTestCase(); }
-    void cleanupTestCase() { CleanupTestCase(); }
-    void init() { Init(); }
-    void cleanup() { Cleanup(); }
-
     // Armed, the hold reaches what the desktop honours, with the program's
     // name and what is coming; disarmed or ended, each is given back.
     void holdsAndLetsGo_data() {
