@@ -136,9 +136,7 @@ def name_row(command):
         if done.returncode != 0 or not status_line("Shutdown", r"0:(5:0|4:\d+)").match(done.stdout):
             raise Failure(f"--status after the wait: exit {done.returncode}, {done.stdout!r}")
     finally:
-        for pid in programs(command):
-            os.kill(pid, signal.SIGTERM)
-        wait_for(lambda: not programs(command), 10, "the program did not end")
+        command.end_programs(without_arguments=True)
 
 
 def interrupted_row(command):

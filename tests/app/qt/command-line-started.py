@@ -107,9 +107,7 @@ def started_row(command):
         if context["folder"] != "/":
             raise Failure(f"the program started by the command is in {context['folder']}, not /")
     finally:
-        for pid in command.programs():
-            os.kill(pid, 15)
-        wait_until(lambda: not command.programs(), 10, "the program did not end")
+        command.end_programs()
 
     # A session bus that has the program's service file starts it itself,
     # with the environment the desktop gave the bus.

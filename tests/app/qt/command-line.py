@@ -175,9 +175,7 @@ def no_program_row(command):
         if not mapped(main_window_id()):
             raise Failure("the window of the program started is not shown")
     finally:
-        for pid in command.programs():
-            os.kill(pid, 15)
-        wait_until(lambda: not command.programs(), 10, "the program did not end")
+        command.end_programs()
 
 
 def main():

@@ -5,6 +5,7 @@ binary on this desktop's session bus, the owner of the program's name
 there, and the program's main window on the X display."""
 import os
 import re
+import signal
 import subprocess
 import time
 
@@ -66,6 +67,12 @@ class Command:
                 except OSError:
                     pass
         return sorted(found)
+
+    def end_programs(self, without_arguments=False):
+        """Ends what programs() finds, and returns once none is left."""
+        for pid in self.programs(without_arguments):
+            os.kill(pid, signal.SIGTERM)
+        wait_until(lambda: not self.programs(without_arguments), 10, "the program did not end")
 
 
 def owner(bus=None):

@@ -55,6 +55,16 @@ def start_program(session, binary, environment=None):
     return program, Warned(app)
 
 
+def start_tray_and_notices(session):
+    """The watcher and host of the tray's items, and the notification
+    server, in the session: the watcher and the server's mock."""
+    watcher = Watcher()
+    session.processes.append(watcher.process)
+    server, mock = start_notification_server()
+    session.processes.append(server)
+    return watcher, mock
+
+
 def toggle_from_tray(session, watcher, program):
     """The item is the program's, and each Activate hides, then shows, the
     main window."""
@@ -96,10 +106,7 @@ def check_above(session, program, row, when):
 
 
 def xwayland_row(session, binary, row):
-    watcher = Watcher()
-    session.processes.append(watcher.process)
-    server, mock = start_notification_server()
-    session.processes.append(server)
+    watcher, mock = start_tray_and_notices(session)
     program, window = start_program(session, binary)
     main = session.window("Vesperon", program.pid)
     shown = x_windows()
@@ -148,10 +155,7 @@ def user_platform_row(session, binary, row):
 def wayland_only_row(session, binary, row):
     if os.environ.get("DISPLAY"):
         raise Failure("this row needs a session without XWayland")
-    watcher = Watcher()
-    session.processes.append(watcher.process)
-    server, mock = start_notification_server()
-    session.processes.append(server)
+    watcher, mock = start_tray_and_notices(session)
     program, window = start_program(session, binary)
     toggle_from_tray(session, watcher, program)
 
