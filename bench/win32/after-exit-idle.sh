@@ -6,17 +6,11 @@
 # virtual display and a Wine prefix of the benchmark's own; the sleeper
 # outlives the run and the waits are ended before it, so nothing is armed.
 #   bench/win32/after-exit-idle.sh [BUILD_DIR] [SECONDS]
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
+source "$(dirname "$0")/wine-bench.sh" "$@"
 seconds=${2:-30}
-if [ -z "${VESPERON_BENCH_DISPLAY:-}" ]; then
-    VESPERON_BENCH_DISPLAY=1 exec "$root/tests/support/virtual-display.sh" bash "$0" "$build" "$seconds"
-fi
-source "$root/tests/app/win32/wine-session.sh"
 
-exe=$build/app/win32/Vesperon.exe
 sleeper=$build/tests/process/vesperon_sleeper.exe
-[ -f "$exe" ] && [ -f "$sleeper" ] || { echo "no $exe or $sleeper: build the windows preset first" >&2; exit 1; }
+need_built "$exe" "$sleeper"
 
 session_start "$build/bench/win32/after-exit-prefix"
 "$wineserver" -p || true

@@ -4,16 +4,10 @@
 # of its timer engine (never early, at most 5 ms late), in a virtual
 # display and a Wine prefix of the benchmark's own.
 #   bench/win32/bench.sh [BUILD_DIR] [RUNS]
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
+source "$(dirname "$0")/wine-bench.sh" "$@"
 runs=${2:-5}
-if [ -z "${VESPERON_BENCH_DISPLAY:-}" ]; then
-    VESPERON_BENCH_DISPLAY=1 exec "$root/tests/support/virtual-display.sh" bash "$0" "$build" "$runs"
-fi
-source "$root/tests/app/win32/wine-session.sh"
 
-exe=$build/app/win32/Vesperon.exe
-[ -f "$exe" ] || { echo "no $exe: build the windows preset first" >&2; exit 1; }
+need_built "$exe"
 
 size=$(stat -c %s "$exe")
 echo "Vesperon.exe: $size bytes ($((size / 1024)) KiB), target under 1 MiB: $([ "$size" -lt 1048576 ] && echo met || echo MISSED)"

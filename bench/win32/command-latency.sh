@@ -10,17 +10,11 @@
 # Every arming is cancelled at once, and the program is closed with its
 # Cancel button.
 #   bench/win32/command-latency.sh [BUILD_DIR] [RUNS]
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
+source "$(dirname "$0")/wine-bench.sh" "$@"
 runs=${2:-5}
-if [ -z "${VESPERON_BENCH_DISPLAY:-}" ]; then
-    VESPERON_BENCH_DISPLAY=1 exec "$root/tests/support/virtual-display.sh" bash "$0" "$build" "$runs"
-fi
-source "$root/tests/app/win32/wine-session.sh"
 
-exe=$build/app/win32/Vesperon.exe
 regions=$build/tests/support/layout_regions.exe
-[ -f "$exe" ] && [ -f "$regions" ] || { echo "no $exe or $regions: build the windows preset first" >&2; exit 1; }
+need_built "$exe" "$regions"
 session_start "$build/bench/win32/command/prefix"
 layout_from "$regions"
 "$wineserver" -p || true

@@ -15,19 +15,13 @@
 # stamped as it arrives (the traces are kept in WORK_DIR as run-N.log);
 # Activate is stamped as xdotool ends, having sent the button's release.
 #   bench/win32/request-latency.sh [BUILD_DIR] [RUNS] [WORK_DIR]
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
+source "$(dirname "$0")/wine-bench.sh" "$@"
 runs=${2:-3}
 work=$(realpath -m "${3:-$build/bench/win32/request-latency}")
-if [ -z "${VESPERON_BENCH_DISPLAY:-}" ]; then
-    VESPERON_BENCH_DISPLAY=1 exec "$root/tests/support/virtual-display.sh" bash "$0" "$build" "$runs" "$work"
-fi
-source "$root/tests/app/win32/wine-session.sh"
 
 readonly delay_s=5
-exe=$build/app/win32/Vesperon.exe
 regions=$build/tests/support/layout_regions.exe
-[ -f "$exe" ] && [ -f "$regions" ] || { echo "no $exe or $regions: build the windows preset first" >&2; exit 1; }
+need_built "$exe" "$regions"
 
 # A fresh prefix, and only ever this one: the request ends its session.
 prefix=$work/prefix

@@ -9,16 +9,10 @@
 # closing its window, as the title bar does: a Wine program killed with a
 # tray icon keeps the next start in the session waiting some 1.8 s.
 #   bench/win32/startup.sh [BUILD_DIR] [RUNS]
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "${1:-$root/build/windows}") # Wine takes only an absolute prefix path
+source "$(dirname "$0")/wine-bench.sh" "$@"
 runs=${2:-11}
-if [ -z "${VESPERON_BENCH_DISPLAY:-}" ]; then
-    VESPERON_BENCH_DISPLAY=1 exec "$root/tests/support/virtual-display.sh" bash "$0" "$build" "$runs"
-fi
-source "$root/tests/app/win32/wine-session.sh"
 
-exe=$build/app/win32/Vesperon.exe
-[ -f "$exe" ] || { echo "no $exe: build the windows preset first" >&2; exit 1; }
+need_built "$exe"
 tools=$build/bench-tools
 cmake -S "$root/bench/win32" -B "$tools" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 cmake --build "$tools" --target minimal_text_window >/dev/null

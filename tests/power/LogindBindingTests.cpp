@@ -1,103 +1,30 @@
 // The Linux exit request against python-dbusmock's logind on a private
-// system bus. Run only through tests/support/with_mock_logind.py
-// --empty-bus: main() refuses to start the tests on any other bus.
-#include "MockLogind.h"
-#include "NativeSystemExit.h"
-#include "Win32ExitRequest.h"
+// system bus (LogindBindingFixture.h): the call each request makes, the
+// flags it refuses without asking, the system's refusals, and a connection
+// of its own for each request.
+#include "LogindBindingFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-namespace vesperon::power {
+namespace vesperon::power::test {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-using test::MockLogind;
-
-// The window's two requests as the numbers themselves (ExitWindowsEx's
-// EWX_POWEROFF | EWX_FORCE and EWX_REBOOT | EWX_FORCE), not as the program
-// names them: a name given the wrong value must not go unseen here.
-constexpr std::uint32_t kShutdown = 0x0C;
-constexpr std::uint32_t kRestart = 0x06;
-
-ExitOutcome Request(std::uint32_t flags, Authorization authorization = Authorization::AsAllowed) {
-    NativeSystemExit system;
-    return system.RequestSystemExit(ExitFlags{flags}, authorization);
-}
-
-ExitAllowance Ask(std::uint32_t flags) {
-    NativeSystemExit system;
-    return system.Permission(ExitFlags{flags});
-}
-
-std::string PrivateBus() {
-    const char* address = std::getenv("VESPERON_PRIVATE_SYSTEM_BUS");
-    return address != nullptr ? address : "";
-}
-
-// Points the binding at another bus for one test, then back.
-class ScopedSystemBus {
-public:
-    explicit ScopedSystemBus(const std::string& address) { setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1); }
-    ~ScopedSystemBus() { setenv("DBUS_SYSTEM_BUS_ADDRESS", PrivateBus().c_str(), 1); }
-    ScopedSystemBus(const ScopedSystemBus&) = delete;
-    ScopedSystemBus& operator=(const ScopedSystemBus&) = delete;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesperon-power.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The harness's second private bus, with nothing on it: a system without
-// logind. main() has checked it is one.
-std::string EmptyBus() {
-    const char* address = std::getenv("VESPERON_EMPTY_BUS");
-    return address != nullptr ? address : "";
-}
 
 std::size_t OpenDescriptors() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
     return count;
 }
-
-class LogindBinding : public ::testing::Test {
-protected:
-    void SetUp() override { mock.ClearCalls(); }
-    void TearDown() override {
-        mock.Restore();
-        mock.ClearCalls();
-    }
-    MockLogind mock{PrivateBus()};
-};
 
 struct ActionCase {
     std::uint32_t flags;
@@ -149,59 +76,6 @@ TEST_F(LogindBinding, ARequestLetsThePasswordBeAskedOnlyWhenArmedSo) {
         EXPECT_TRUE(result.accepted) << call << ": " << result.reason;
         EXPECT_EQ(mock.Calls(), std::vector<std::string>{call});
     }
-}
-
-struct QuestionCase {
-    std::uint32_t flags;
-    const char* question;
-    const char* answer;
-    ExitPermission expected;
-    const char* expectedReason;
-};
-
-// Asked at arming: what logind will answer the request at the moment. A
-// refusal says why, in words the window shows as they are.
-TEST_F(LogindBinding, ArmingAsksWhetherTheRequestWillBeAllowed) {
-    const QuestionCase cases[] = {
-        {kShutdown, "CanPowerOff", "yes", ExitPermission::Allowed, ""},
-        {kRestart, "CanReboot", "yes", ExitPermission::Allowed, ""},
-        {kShutdown, "CanPowerOff", "challenge", ExitPermission::AsksPassword, ""},
-        {kRestart, "CanReboot", "challenge", ExitPermission::AsksPassword, ""},
-        {kShutdown, "CanPowerOff", "no", ExitPermission::Refused,
-         "The system does not allow you to shut down this computer: logind answers \"no\" to CanPowerOff"},
-        {kRestart, "CanReboot", "no", ExitPermission::Refused,
-         "The system does not allow you to restart this computer: logind answers \"no\" to CanReboot"},
-        {kShutdown, "CanPowerOff", "na", ExitPermission::Refused,
-         "Shutting down is not available on this computer: logind answers \"na\" to CanPowerOff"},
-        {kRestart, "CanReboot", "na", ExitPermission::Refused,
-         "Restarting is not available on this computer: logind answers \"na\" to CanReboot"},
-        // An answer logind may add later is no reason to refuse.
-        {kShutdown, "CanPowerOff", "maybe-later", ExitPermission::Allowed, ""},
-    };
-    for (const auto& c : cases) {
-        mock.Restore();
-        mock.Answer(c.question, c.answer);
-        mock.ClearCalls();
-        const ExitAllowance allowance = Ask(c.flags);
-        EXPECT_EQ(allowance.permission, c.expected) << c.question << " " << c.answer;
-        EXPECT_EQ(allowance.reason, c.expectedReason) << c.question << " " << c.answer;
-        // The question alone: nothing is requested.
-        EXPECT_EQ(mock.Calls(), std::vector<std::string>{std::string(c.question) + "()"});
-    }
-    // Each action is asked its own question.
-    mock.Restore();
-    mock.Answer("CanReboot", "no");
-    EXPECT_EQ(Ask(kShutdown).permission, ExitPermission::Allowed);
-    EXPECT_EQ(Ask(kRestart).permission, ExitPermission::Refused);
-}
-
-// An answer that does not come at once is not waited for: Activate goes on
-// as if the system had said yes (the late answer here would be "no").
-TEST_F(LogindBinding, ALateAnswerCountsAsAllowed) {
-    mock.AnswerLate("CanPowerOff", 2);
-    const ExitAllowance allowance = Ask(kShutdown);
-    EXPECT_EQ(allowance.permission, ExitPermission::Allowed);
-    EXPECT_EQ(allowance.reason, "");
 }
 
 TEST_F(LogindBinding, OtherFlagsAreRefusedWithoutAskingTheSystem) {
@@ -282,58 +156,5 @@ TEST_F(LogindBinding, EachRequestConnectsAfreshAndLetsGo) {
     EXPECT_EQ(mock.Calls().size(), 7u);
 }
 
-TEST(LogindAbsent, TheRequestIsRefusedWithServiceUnknown) {
-    const ScopedSystemBus elsewhere(EmptyBus());
-    // Arming is not refused for it: the request's own refusal tells then.
-    EXPECT_EQ(Ask(kShutdown).permission, ExitPermission::Allowed);
-    EXPECT_EQ(Ask(kRestart).permission, ExitPermission::Allowed);
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {kShutdown, "The system refused to power off: "},
-        {kRestart, "The system refused to restart: "},
-    };
-    for (const auto& [flags, start] : cases) {
-        const ExitOutcome result = Request(flags);
-        EXPECT_FALSE(result.accepted);
-        EXPECT_THAT(result.reason, StartsWith(start));
-        EXPECT_THAT(result.reason, HasSubstr("org.freedesktop.login1"));
-        EXPECT_THAT(result.reason, HasSubstr("(org.freedesktop.DBus.Error.ServiceUnknown)"));
-    }
-}
-
-TEST(NoSystemBus, TheRequestFailsWithAReason) {
-    const TempDir dir;
-    const std::string addresses[] = {
-        "unix:path=" + (dir.path() / "no-bus-here").string(),
-        "unix:path=/nonexistent-vesperon-dir/socket",
-        "not-a-bus-address",
-    };
-    const std::pair<std::uint32_t, std::string> actions[] = {{kShutdown, "power off"}, {kRestart, "restart"}};
-    for (const auto& address : addresses) {
-        const ScopedSystemBus elsewhere(address);
-        for (const auto& [flags, action] : actions) {
-            EXPECT_EQ(Ask(flags).permission, ExitPermission::Allowed) << address;
-            const ExitOutcome result = Request(flags);
-            EXPECT_FALSE(result.accepted) << address;
-            const std::string start = "The system could not be asked to " + action + ": no connection to the system bus: ";
-            EXPECT_THAT(result.reason, StartsWith(start)) << address;
-            EXPECT_GT(result.reason.size(), start.size()) << "no reason after the colon for " << address;
-        }
-    }
-}
-
 } // namespace
-} // namespace vesperon::power
-
-int main(int argc, char** argv) {
-    // Before anything can reach a bus: a test here asks logind to power off.
-    const std::string why = vesperon::power::test::WhyNotOnAPrivateBusWithMockLogind();
-    if (!why.empty()) {
-        std::fprintf(stderr,
-                     "%s: refusing to run: %s.\n"
-                     "Run it as: /usr/bin/python3 tests/support/with_mock_logind.py --empty-bus %s\n",
-                     argv[0], why.c_str(), argv[0]);
-        return 2;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+} // namespace vesperon::power::test

@@ -29,7 +29,6 @@ Runs on the desktop of desktop-session.sh (the mock logind on the private
 system bus), with a window manager of its own started here: whether a
 window shown takes the keyboard is the window manager's decision, made from
 what the program asks for."""
-import os
 import re
 import subprocess
 import sys
@@ -37,75 +36,13 @@ import time
 
 import pyatspi
 
-from atspi_session import (SENTENCE, Events, Failure, Warned, elements, find_application, pause, seconds_of,
-                           run_row, showing, wait_for)
+from atspi_session import (SENTENCE, Events, Failure, Warned, elements, expect_postponed, logind_requests, pause,
+                           run_row, seconds_of, showing, started_program, wait_for)
 from notification_mock import start_notification_server
+from x_desktop import arm, click, countdown_x_properties, photograph, start_window_manager, x_focus
 
 COUNTDOWN_DELAY = 8
 NOTICE_DELAY = 62
-
-
-def start_window_manager():
-    """Openbox, which gives each new window the focus unless it asks not to
-    have it; returns once it manages the screen."""
-    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
-        if "window id #" in check.stdout:
-            return manager
-        if manager.poll() is not None:
-            break
-        pause(0.1)
-    manager.terminate()
-    manager.wait(10)
-    raise Failure("the window manager did not start")
-
-
-def x_focus():
-    return subprocess.run(["xdotool", "getwindowfocus"], check=True, capture_output=True, text=True).stdout.strip()
-
-
-def countdown_x_properties():
-    """What the window manager reads of the countdown's X window: the
-    program's one utility window."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vesperon$"], capture_output=True,
-                           text=True).stdout.split()
-    for window in found:
-        properties = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                     "_NET_WM_USER_TIME", "WM_HINTS"], capture_output=True, text=True).stdout
-        if "_NET_WM_WINDOW_TYPE_UTILITY" in properties:
-            return properties
-    raise Failure("no X window of the countdown")
-
-
-def click(element):
-    box = element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1"],
-                   check=True)
-    pause(0.5)
-
-
-def photograph(window, path):
-    box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["import", "-window", "root", "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage",
-                    path], check=True)
-    print(f"warnings: the countdown window ({box.width}x{box.height}) photographed to {path}")
-
-
-def logind_calls():
-    with open(os.environ["VESPERON_MOCK_LOGIND_LOG"], encoding="utf-8") as log:
-        return [line for line in log if re.search(r" (PowerOff|Reboot)( |$)", line)]
-
-
-def arm(window, seconds):
-    window.press("radio button", "Shutdown")
-    window.press("radio button", "Set Delay")
-    window.enter("text", "Seconds", str(seconds))
-    # Activate clicked with the pointer: the user's last input went to this
-    # program just now, and a window it shows next would have the focus by
-    # right unless it asks not to.
-    click(window.element("push button", "Activate"))
-    return time.monotonic()
 
 
 def countdown_row(window, row, screenshot):
@@ -145,12 +82,8 @@ def countdown_row(window, row, screenshot):
         raise Failure(f"the sentence did not count down: {first} s, then {later} s {passed:.1f} s later")
 
     if row == "countdown-postpone":
-        before = seconds_of(window.main_label("Time Left:"))
-        click(window.element("push button", "Postpone 10 minutes", frame))
-        after = seconds_of(window.main_label("Time Left:"))
-        print(f"warnings [{row}]: {before} s left before Postpone, {after} s after")
-        if not 600 - 3 <= after - before <= 600 + 1:
-            raise Failure(f"Postpone moved the time left by {after - before} s, not 10 minutes")
+        expect_postponed(window, lambda: click(window.element("push button", "Postpone 10 minutes", frame)),
+                         f"warnings [{row}]", "Postpone")
         if window.countdown() is not None:
             raise Failure("the countdown window stayed after Postpone")
     else:
@@ -215,7 +148,6 @@ def countdown_announced(window, row):
         events.close()
 
 
-
 def notice_answered(window, row, mock):
     import dbus  # pylint: disable=import-outside-toplevel
     arm(window, NOTICE_DELAY)
@@ -236,13 +168,10 @@ def notice_answered(window, row, mock):
     width, height, stride, _, _, channels, pixels = hints["image-data"]
     if (width, height, channels, len(pixels)) != (48, 48, 4, stride * height):
         raise Failure(f"the notice's icon is {width}x{height}, {channels} channels, {len(pixels)} bytes")
-    before = seconds_of(window.main_label("Time Left:"))
-    mock.EmitSignal("", "ActionInvoked", "us", [dbus.UInt32(1), "PostponeButton"])
-    wait_for(lambda: mock.GetMethodCalls("CloseNotification"), 5, "the answered notice was not closed")
-    after = seconds_of(window.main_label("Time Left:"))
-    print(f"warnings [{row}]: {before} s left before the notice's Postpone, {after} s after")
-    if not 600 - 3 <= after - before <= 600 + 1:
-        raise Failure(f"the notice's Postpone moved the time left by {after - before} s, not 10 minutes")
+    def postpone():
+        mock.EmitSignal("", "ActionInvoked", "us", [dbus.UInt32(1), "PostponeButton"])
+        wait_for(lambda: mock.GetMethodCalls("CloseNotification"), 5, "the answered notice was not closed")
+    expect_postponed(window, postpone, f"warnings [{row}]", "the notice's Postpone")
 
 
 def notice_in_tray(window):
@@ -269,28 +198,25 @@ def notice_in_tray(window):
 def run(binary, row, screenshot):
     manager = start_window_manager()
     server, mock = start_notification_server() if row == "notice-answered" else (None, None)
-    program = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        app = find_application("vesperon", 20)
-        if app is None:
-            raise Failure("the program did not appear in the accessibility tree")
-        window = Warned(app)
-        if row == "countdown-announced":
-            countdown_announced(window, row)
-        elif row.startswith("countdown-"):
-            countdown_row(window, row, screenshot)
-        elif row == "notice-answered":
-            notice_answered(window, row, mock)
-        elif row == "notice-in-tray":
-            notice_in_tray(window)
-        else:
-            raise Failure(f"no row named {row}")
-        if program.poll() is not None:
-            raise Failure(f"the program ended (status {program.returncode})")
-        if logind_calls():
-            raise Failure(f"a request reached logind: {logind_calls()}")
+        with started_program(binary) as (program, app):
+            window = Warned(app)
+            if row == "countdown-announced":
+                countdown_announced(window, row)
+            elif row.startswith("countdown-"):
+                countdown_row(window, row, screenshot)
+            elif row == "notice-answered":
+                notice_answered(window, row, mock)
+            elif row == "notice-in-tray":
+                notice_in_tray(window)
+            else:
+                raise Failure(f"no row named {row}")
+            if program.poll() is not None:
+                raise Failure(f"the program ended (status {program.returncode})")
+            if logind_requests():
+                raise Failure(f"a request reached logind: {logind_requests()}")
     finally:
-        for process in (program, server, manager):
+        for process in (server, manager):
             if process is not None:
                 process.terminate()
                 process.wait(10)

@@ -27,45 +27,17 @@ import sys
 import threading
 import time
 
-from atspi_session import Failure, Program, find_application, pause, run_row, wait_for
+from atspi_session import Failure, Program, pause, run_row, started_program, wait_for
+from command_session import Command, status_line
 
 # A process's end to the arming: a command woken by the end itself,
 # rather than on a period, is well within it.
 ARMED_WITHIN = 1.0
 
 
-def status_line(action, left):
-    return re.compile(rf"^{action} at \d{{4}}-\d\d-\d\d \d\d:\d\d:\d\d \(in {left}\)\n$")
-
-
-class Command:
-    def __init__(self, binary):
-        self.binary = binary
-
-    def run(self, *arguments, timeout=10):
-        done = subprocess.run([self.binary, *arguments], capture_output=True, text=True, timeout=timeout)
-        print(f"after-exit: vesperon {' '.join(arguments)} -> {done.returncode}: {(done.stdout + done.stderr).strip()!r}")
-        return done
-
-    def programs(self):
-        """The programs of this binary on this session bus (not the commands)."""
-        own = os.path.realpath(self.binary)
-        session = f"DBUS_SESSION_BUS_ADDRESS={os.environ['DBUS_SESSION_BUS_ADDRESS']}".encode()
-        found = []
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                        if len(cmdline.read().split(b"\0")) != 2:  # the program is started with no arguments
-                            continue
-                    if os.readlink(f"/proc/{entry}/exe") != own:
-                        continue
-                    with open(f"/proc/{entry}/environ", "rb") as environ:
-                        if session in environ.read().split(b"\0"):
-                            found.append(int(entry))
-                except OSError:
-                    pass
-        return sorted(found)
+def programs(command):
+    """The programs of this binary on this session bus (not the commands)."""
+    return command.programs(without_arguments=True)
 
 
 class Ended:
@@ -112,11 +84,7 @@ def expect_not_armed(command, app=None):
 
 
 def id_row(command):
-    program = subprocess.Popen([command.binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        app = find_application("vesperon", 20)
-        if app is None:
-            raise Failure("the program did not appear in the accessibility tree")
+    with started_program(command.binary) as (_, app):
         wait_for(lambda: command.run("--status").returncode == 1, 5, "the program did not answer")
         job = Ended("sleep", "3")
         waiting = Waiting(command.binary, "--restart", "--after-exit", str(job.process.pid), "--in", "0:0:45")
@@ -137,9 +105,6 @@ def id_row(command):
             raise Failure(f"the window reads {status!r} after the wait")
         if command.run("--cancel").returncode != 0:
             raise Failure("--cancel failed")
-    finally:
-        program.terminate()
-        program.wait(10)
 
 
 def name_row(command):
@@ -156,8 +121,8 @@ def name_row(command):
         pause(1)
         later = Ended(job, "3")  # starts while the others are waited for, ends last
         expect_not_armed(command)
-        if command.programs():
-            raise Failure(f"a program runs while the command waits: {command.programs()}")
+        if programs(command):
+            raise Failure(f"a program runs while the command waits: {programs(command)}")
         code, out, err, ended = waiting.finish(15)
         if any(job.at is None or job.at > later.at for job in jobs):
             raise Failure("the sleeps did not end in the order meant")
@@ -171,9 +136,7 @@ def name_row(command):
         if done.returncode != 0 or not status_line("Shutdown", r"0:(5:0|4:\d+)").match(done.stdout):
             raise Failure(f"--status after the wait: exit {done.returncode}, {done.stdout!r}")
     finally:
-        for pid in command.programs():
-            os.kill(pid, signal.SIGTERM)
-        wait_for(lambda: not command.programs(), 10, "the program did not end")
+        command.end_programs(without_arguments=True)
 
 
 def interrupted_row(command):
@@ -187,8 +150,8 @@ def interrupted_row(command):
     wait_for(lambda: job.at is not None, 5, "the sleep did not end")
     pause(1.5)
     expect_not_armed(command)
-    if command.programs():
-        raise Failure(f"an interrupted wait started a program: {command.programs()}")
+    if programs(command):
+        raise Failure(f"an interrupted wait started a program: {programs(command)}")
 
 
 def refused_row(command):
@@ -224,8 +187,8 @@ def refused_row(command):
                 raise Failure(f"{argv}: exit {done.returncode}, stdout {done.stdout!r}, stderr {done.stderr!r}")
             if took > 1.0:
                 raise Failure(f"{argv} took {took:.2f} s: it waited")
-        if command.programs():
-            raise Failure(f"a refused wait started a program: {command.programs()}")
+        if programs(command):
+            raise Failure(f"a refused wait started a program: {programs(command)}")
     finally:
         others.kill()
         others.wait()
@@ -234,7 +197,7 @@ def refused_row(command):
 def main():
     binary, row = sys.argv[1], sys.argv[2]
     rows = {"id": id_row, "name": name_row, "interrupted": interrupted_row, "refused": refused_row}
-    return run_row("after-exit", row, lambda: rows[row](Command(binary)))
+    return run_row("after-exit", row, lambda: rows[row](Command(binary, "after-exit")))
 
 
 if __name__ == "__main__":

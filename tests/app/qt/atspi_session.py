@@ -1,8 +1,10 @@
 """What the scripts that read or drive the running program through the
 accessibility tree (AT-SPI) share: switching accessibility on and off on
-the session bus, walking the tree, finding the program in it, its controls
-by role and name, its main window and its countdown, and listening to its
-events as a screen reader does."""
+the session bus, starting the program and finding it in the tree, its
+controls by role and name, its main window and its countdown, listening to
+its events as a screen reader does, and the requests that reached the mock
+logind."""
+import contextlib
 import os
 import re
 import select
@@ -48,6 +50,35 @@ def find_application(name, seconds):
 
 class Failure(Exception):
     pass
+
+
+def program_in_tree(seconds=20):
+    """The running program in the accessibility tree; Failure if it does
+    not appear there within seconds."""
+    app = find_application("vesperon", seconds)
+    if app is None:
+        raise Failure("the program did not appear in the accessibility tree")
+    return app
+
+
+@contextlib.contextmanager
+def started_program(binary, environment=None):
+    """The program started from binary with no arguments, as (process, its
+    application in the accessibility tree); ended when the block ends."""
+    program = subprocess.Popen([binary], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield program, program_in_tree()
+    finally:
+        if program.poll() is None:
+            program.terminate()
+            program.wait(10)
+
+
+def logind_requests():
+    """The exit requests (PowerOff, Reboot) that reached the mock logind, as
+    the lines of its log."""
+    with open(os.environ["VESPERON_MOCK_LOGIND_LOG"], encoding="utf-8") as log:
+        return [line for line in log if re.search(r" (PowerOff|Reboot)( |$)", line)]
 
 
 def let_events_in(seconds):
@@ -190,3 +221,14 @@ class Warned(Program):
                 return shown
             pause(0.1)
         raise Failure("the countdown window did not come")
+
+
+def expect_postponed(window, postpone, log, what):
+    """What postpone() does (`what`, as the messages name it) puts the
+    action 10 minutes later, as the main window's time left reads."""
+    before = seconds_of(window.main_label("Time Left:"))
+    postpone()
+    after = seconds_of(window.main_label("Time Left:"))
+    print(f"{log}: {before} s left before {what}, {after} s after")
+    if not 600 - 3 <= after - before <= 600 + 1:
+        raise Failure(f"{what} moved the time left by {after - before} s, not 10 minutes")

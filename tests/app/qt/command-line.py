@@ -13,78 +13,25 @@ Rows:
   no-program  none runs: --status and --cancel start none; two `--in 0:10:0`
               at once start exactly one, armed, shown, and both return within
               the command's limit with the program left running on its own
-  started     the program a command starts, read from /proc: named vesperon,
-              shown, and with none of the caller's folder, umask, CPU
-              affinity or own variables (QT_QPA_PLATFORM, TZ); started by
-              the command where the session bus has no service file for it,
-              by the bus (its child, with its environment) where it has
-Runs on the desktop of desktop-session.sh (the mock logind on the private
+(The program a command starts is command-line-started.py's.) Runs on the desktop of desktop-session.sh (the mock logind on the private
 system bus)."""
 import os
 import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import dbus
 import pyatspi
 
-from atspi_session import Failure, Program, find_application, pause, run_row
+from atspi_session import Failure, Program, pause, program_in_tree, run_row, started_program
+from command_session import NAME, Command, main_window_id, mapped, owner, status_line, wait_until
 
-NAME = "org.vesperon.Vesperon"
 PATH = "/org/vesperon/Vesperon"
 INTERFACE = "org.vesperon.Vesperon1"
 # What the command may take at most, and a margin for starting a process.
 LIMIT = 2.0 + 0.5
-
-
-def status_line(action, left):
-    return re.compile(rf"^{action} at \d{{4}}-\d\d-\d\d \d\d:\d\d:\d\d \(in {left}\)\n$")
-
-
-class Command:
-    def __init__(self, binary):
-        self.binary = binary
-
-    def run(self, *arguments):
-        started = time.monotonic()
-        done = subprocess.run([self.binary, *arguments], capture_output=True, text=True, timeout=10)
-        took = time.monotonic() - started
-        print(f"command-line: vesperon {' '.join(arguments)} -> {done.returncode} in {took * 1000:.0f} ms: "
-              f"{(done.stdout + done.stderr).strip()!r}")
-        return done.returncode, done.stdout, done.stderr
-
-    def expect(self, arguments, code, out, err=""):
-        got_code, got_out, got_err = self.run(*arguments)
-        matches = out.match(got_out) if isinstance(out, re.Pattern) else got_out == out
-        if got_code != code or not matches or got_err != err:
-            raise Failure(f"vesperon {' '.join(arguments)}: exit {got_code}, stdout {got_out!r}, stderr {got_err!r}")
-
-    def programs(self):
-        """The processes running this binary in this desktop session (other
-        tests may run it at the same time, on buses of their own)."""
-        own = os.path.realpath(self.binary)
-        session = f"DBUS_SESSION_BUS_ADDRESS={os.environ['DBUS_SESSION_BUS_ADDRESS']}".encode()
-        found = []
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    if os.readlink(f"/proc/{entry}/exe") != own:
-                        continue
-                    with open(f"/proc/{entry}/environ", "rb") as environ:
-                        if session in environ.read().split(b"\0"):
-                            found.append(int(entry))
-                except OSError:
-                    pass
-        return sorted(found)
-
-
-def owner():
-    bus = dbus.SessionBus()
-    proxy = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
-    return int(dbus.Interface(proxy, "org.freedesktop.DBus").GetConnectionUnixProcessID(NAME))
 
 
 def read_window(app):
@@ -93,30 +40,6 @@ def read_window(app):
     fields = [program.element("text", name).queryText().getText(0, -1) for name in ("Hours", "Minutes", "Seconds")]
     shutdown = program.element("radio button", "Shutdown").getState().contains(pyatspi.STATE_CHECKED)
     return program.element("label", "Status:").name, "Shutdown" if shutdown else "Restart", fields
-
-
-def main_window_id():
-    """The X window of the main window (the countdown's is the utility one)."""
-    found = subprocess.run(["xdotool", "search", "--name", "^Vesperon$"], capture_output=True, text=True).stdout.split()
-    for window in found:
-        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], capture_output=True, text=True).stdout
-        geometry = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-        if "UTILITY" not in kind and "Width: 513" in geometry:
-            return window
-    raise Failure("no main window on the display")
-
-
-def mapped(window):
-    return "IsViewable" in subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-
-
-def wait_until(condition, seconds, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return
-        pause(0.1)
-    raise Failure(what)
 
 
 def tray_icon_centre():
@@ -144,11 +67,7 @@ def bus_refuses(member, signature, arguments, error):
 
 
 def running_row(command):
-    program = subprocess.Popen([command.binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        app = find_application("vesperon", 20)
-        if app is None:
-            raise Failure("the program did not appear in the accessibility tree")
+    with started_program(command.binary) as (program, app):
         wait_until(lambda: owner() == program.pid, 5, "the program did not take its name on the bus")
 
         command.expect(["--in", "0:0:30"], 0, status_line("Shutdown", "0:0:(30|29)"))
@@ -189,13 +108,12 @@ def running_row(command):
                 command.run(*before)
             os.kill(program.pid, signal.SIGSTOP)
             try:
-                started = time.monotonic()
-                code, _, err = command.run(*arguments)
-                took = time.monotonic() - started
+                done = command.run(*arguments)
             finally:
                 os.kill(program.pid, signal.SIGCONT)
-            if code != 3 or took > LIMIT:
-                raise Failure(f"vesperon {' '.join(arguments)} to a stopped program: exit {code} in {took:.2f} s, {err!r}")
+            if done.returncode != 3 or done.took > LIMIT:
+                raise Failure(f"vesperon {' '.join(arguments)} to a stopped program: exit {done.returncode} in "
+                              f"{done.took:.2f} s, {done.stderr!r}")
             pause(1)
             command.expect(["--status"], *after)
         command.run("--cancel")
@@ -212,9 +130,6 @@ def running_row(command):
             raise Failure(f"processes after a second start: {command.programs()}")
         if program.poll() is not None:
             raise Failure("the program ended")
-    finally:
-        program.terminate()
-        program.wait(10)
 
 
 def no_program_row(command):
@@ -253,138 +168,20 @@ def no_program_row(command):
         pause(1)
         if command.programs() != [pid]:
             raise Failure(f"processes after two starts: {command.programs()}, not only the name's owner {pid}")
-        app = find_application("vesperon", 10)
-        if app is None:
-            raise Failure("the program started did not appear in the accessibility tree")
+        app = program_in_tree(10)
         armed = ("Status: Countdown Active", "Shutdown", ["0", "10", "0"])
         if read_window(app) != armed:
             raise Failure(f"the window reads {read_window(app)}, not {armed}")
         if not mapped(main_window_id()):
             raise Failure("the window of the program started is not shown")
     finally:
-        for pid in command.programs():
-            os.kill(pid, 15)
-        wait_until(lambda: not command.programs(), 10, "the program did not end")
-
-
-def process_context(pid):
-    """What the process table says of a program: its name, folder, umask,
-    CPUs and environment."""
-    with open(f"/proc/{pid}/comm") as comm:
-        name = comm.read().strip()
-    with open(f"/proc/{pid}/status") as status:
-        fields = dict(line.rstrip("\n").split(":\t", 1) for line in status if ":\t" in line)
-    with open(f"/proc/{pid}/environ", "rb") as environ:
-        variables = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)
-    return {"name": name, "folder": os.readlink(f"/proc/{pid}/cwd"), "umask": fields["Umask"],
-            "cpus": fields["Cpus_allowed_list"],
-            "variables": {k.decode(): v.decode(errors="replace") for k, v in variables.items()}}
-
-
-def ended(pid):
-    """Gone, or ended and waiting for a parent that is not this test."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
-
-
-# What a caller of its own may have, which must not decide for the program.
-CALLERS_OWN = {"QT_QPA_PLATFORM": "offscreen", "TZ": "Pacific/Kiritimati", "VESPERON_CALLERS_OWN": "1",
-               "LD_LIBRARY_PATH": "/nonexistent"}
-
-
-def callers_context():
-    os.umask(0o077)
-    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
-
-
-def expect_the_desktops(command, pid, started_from, expected_variables):
-    context = process_context(pid)
-    print(f"command-line: the program started: {dict(context, variables=sorted(context['variables']))}")
-    every_cpu = subprocess.run(["taskset", "-cp", str(os.getpid())], capture_output=True, text=True).stdout
-    problems = []
-    if context["name"] != "vesperon":
-        problems.append(f"named {context['name']!r}")
-    if context["folder"] == started_from:
-        problems.append(f"in the caller's folder {started_from}")
-    if context["umask"] == "0077":
-        problems.append("with the caller's umask")
-    if not every_cpu.rstrip().endswith(context["cpus"]):
-        problems.append(f"on CPUs {context['cpus']}, not all ({every_cpu.strip()})")
-    for name in CALLERS_OWN:
-        if name in context["variables"]:
-            problems.append(f"with the caller's {name}")
-    for name, value in expected_variables.items():
-        if context["variables"].get(name) != value:
-            problems.append(f"{name} is {context['variables'].get(name)!r}, not {value!r}")
-    if problems:
-        raise Failure("the program a command started: " + "; ".join(problems))
-    if not mapped(main_window_id()):
-        raise Failure("the window of the program started is not shown")
-    return context
-
-
-def started_row(command):
-    """The program a command starts belongs to the desktop, not to the
-    caller: started by the session bus from its service file where the bus
-    has one, else by the command, in a clean context; named vesperon."""
-    folder = os.path.realpath(tempfile.mkdtemp())
-    services = os.environ["VESPERON_SERVICE_FOLDER"]
-    system_bus = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]  # the mock's: the program must see it
-    kept = {"DISPLAY": os.environ["DISPLAY"], "DBUS_SYSTEM_BUS_ADDRESS": system_bus}
-
-    # This session's bus has no service file for the program: the command
-    # starts it.
-    callers = dict(os.environ, **CALLERS_OWN)
-    run = subprocess.run([command.binary, "--in", "0:10:0"], cwd=folder, env=callers, preexec_fn=callers_context,
-                         capture_output=True, text=True, timeout=10)
-    if run.returncode != 0:
-        raise Failure(f"vesperon --in 0:10:0 without a service file: exit {run.returncode}, {run.stderr!r}")
-    try:
-        context = expect_the_desktops(command, owner(), folder, kept)
-        if "DBUS_STARTER_BUS_TYPE" in context["variables"]:
-            raise Failure("a bus without the service file started the program")
-        if context["folder"] != "/":
-            raise Failure(f"the program started by the command is in {context['folder']}, not /")
-    finally:
-        for pid in command.programs():
-            os.kill(pid, 15)
-        wait_until(lambda: not command.programs(), 10, "the program did not end")
-
-    # A session bus that has the program's service file starts it itself,
-    # with the environment the desktop gave the bus.
-    bus_environment = {k: v for k, v in os.environ.items() if k not in CALLERS_OWN}
-    bus_environment["XDG_DATA_DIRS"] = services + ":/usr/share"
-    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=bus_environment,
-                              stdout=subprocess.PIPE, text=True, cwd="/tmp")
-    address = daemon.stdout.readline().strip()
-    try:
-        callers["DBUS_SESSION_BUS_ADDRESS"] = address
-        run = subprocess.run([command.binary, "--in", "0:10:0"], cwd=folder, env=callers, preexec_fn=callers_context,
-                             capture_output=True, text=True, timeout=10)
-        if run.returncode != 0 or not status_line("Shutdown", "0:(10:0|9:59)").match(run.stdout):
-            raise Failure(f"vesperon --in 0:10:0 with a service file: exit {run.returncode}, {run.stdout!r}, "
-                          f"{run.stderr!r}")
-        bus = dbus.bus.BusConnection(address)
-        proxy = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
-        pid = int(dbus.Interface(proxy, "org.freedesktop.DBus").GetConnectionUnixProcessID(NAME))
-        context = expect_the_desktops(command, pid, folder, dict(kept, DBUS_SESSION_BUS_ADDRESS=address))
-        # What a session bus gives every program it starts.
-        if context["variables"].get("DBUS_STARTER_BUS_TYPE") != "session":
-            raise Failure("the program was not started by the session bus")
-        os.kill(pid, 15)
-        wait_until(lambda: ended(pid), 10, "the program did not end")
-    finally:
-        daemon.terminate()
-        daemon.wait(10)
+        command.end_programs()
 
 
 def main():
     binary, row = sys.argv[1], sys.argv[2]
-    rows = {"running": running_row, "no-program": no_program_row, "started": started_row}
-    return run_row("command-line", row, lambda: rows[row](Command(binary)))
+    rows = {"running": running_row, "no-program": no_program_row}
+    return run_row("command-line", row, lambda: rows[row](Command(binary, "command-line")))
 
 
 if __name__ == "__main__":

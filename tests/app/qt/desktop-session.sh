@@ -21,14 +21,8 @@ fi
 [ "$#" -gt 0 ] || { echo "usage: $0 [--no-tray] COMMAND [ARGS...]" >&2; exit 2; }
 [ -x "$mock_logind" ] || [ -r "$mock_logind" ] || { echo "desktop-session: $mock_logind is missing" >&2; exit 1; }
 
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/vesperon-desktop.XXXXXX")
-trap 'rm -rf "$workdir"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-mkdir -m 700 "$workdir/runtime"
-export XDG_RUNTIME_DIR="$workdir/runtime"
+source "$here/session-folder.sh"
+session_folder desktop
 # No desktop settings of the machine: the program sees a plain X desktop.
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORM
 export VESPERON_WITH_TRAY="$tray"

@@ -13,15 +13,13 @@ Rows:
   late       logind answers only after 2 s (and then "no"): arming does not
              wait for it, and the answer counts as "yes"
 Runs on the desktop of desktop-session.sh."""
-import os
 import re
-import subprocess
 import sys
-import time
 
 import dbus
 
-from atspi_session import Failure, Program, find_application, pause, run_row, wait_for
+from atspi_session import Failure, Program, logind_requests, pause, run_row, started_program, wait_for
+from command_session import Command
 
 MANAGER = "org.freedesktop.login1.Manager"
 REFUSAL = 'The system does not allow you to shut down this computer: logind answers "no" to CanPowerOff.'
@@ -35,17 +33,13 @@ def logind_answers(code):
 
 
 def requests():
-    with open(os.environ["VESPERON_MOCK_LOGIND_LOG"], encoding="utf-8") as log:
-        return [line.split(" ", 1)[1].strip() for line in log if re.search(r" (PowerOff|Reboot)( |$)", line)]
+    """The requests that reached logind, as "PowerOff True"."""
+    return [line.split(" ", 1)[1].strip() for line in logind_requests()]
 
 
 def command(binary, *arguments):
-    started = time.monotonic()
-    done = subprocess.run([binary, *arguments], capture_output=True, text=True, timeout=10)
-    took = time.monotonic() - started
-    print(f"system-answer: vesperon {' '.join(arguments)} -> {done.returncode} in {took * 1000:.0f} ms: "
-          f"{(done.stdout + done.stderr).strip()!r}")
-    return done.returncode, done.stdout, done.stderr, took
+    done = Command(binary, "system-answer").run(*arguments)
+    return done.returncode, done.stdout, done.stderr, done.took
 
 
 def error_report(app):
@@ -106,18 +100,10 @@ def main():
     binary, row = sys.argv[1], sys.argv[2]
 
     def body():
-        program = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            app = find_application("vesperon", 20)
-            if app is None:
-                raise Failure("the program did not appear in the accessibility tree")
+        with started_program(binary) as (program, app):
             pause(0.5)  # its name on the bus
             {"refused": lambda: refused_row(binary, app), "challenge": lambda: challenge_row(binary, program),
              "late": lambda: late_row(binary, app)}[row]()
-        finally:
-            if program.poll() is None:
-                program.terminate()
-                program.wait(10)
 
     return run_row("system-answer", row, body)
 

@@ -24,113 +24,23 @@ Runs in the session of wayland-session.sh (the mock logind on the private
 system bus). The stacking and the places are the compositor's own, read
 through its scripting interface; the program is driven through the
 accessibility tree."""
-import json
 import os
 import re
 import subprocess
 import sys
-import tempfile
 
 import dbus
 
-from atspi_session import SENTENCE, Failure, Warned, find_application, pause, seconds_of, run_row, wait_for
+from atspi_session import (SENTENCE, Failure, Warned, expect_postponed, logind_requests, pause, program_in_tree,
+                           run_row, seconds_of, wait_for)
+from kwin_session import MAIN_SIZE, Session
 from notification_mock import start_notification_server
 from status_notifier import Watcher, Item
 
-MAIN_SIZE = (513, 357)
 OTHER = "Other program"
 NOTICE_DELAY = 62
 COUNTDOWN_DELAY = 8
 ANSWERS = ["CancelButton", "Cancel", "PostponeButton", "Postpone 10 minutes"]
-
-
-class KWin:
-    """The compositor's view of the windows, through a script it runs; what
-    the script prints comes out in the compositor's log."""
-
-    def __init__(self):
-        self.log = os.environ["VESPERON_KWIN_LOG"]
-        self.count = 0
-        bus = dbus.SessionBus()
-        self.bus = bus
-        self.scripting = dbus.Interface(bus.get_object("org.kde.KWin", "/Scripting", introspect=False),
-                                        "org.kde.kwin.Scripting")
-
-    def run(self, body):
-        token = f"vesperon-probe-{os.getpid()}-{self.count}"
-        self.count += 1
-        with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False) as script:
-            script.write(f"var result = (function () {{\n{body}\n}})();\nprint('{token} ' + JSON.stringify(result));\n")
-        try:
-            number = self.scripting.loadScript(script.name, token)
-            dbus.Interface(self.bus.get_object("org.kde.KWin", f"/{number}", introspect=False),
-                           "org.kde.kwin.Script").run()
-            for _ in range(100):
-                with open(self.log, encoding="utf-8", errors="replace") as log:
-                    for line in log:
-                        if f"{token} " in line:
-                            return json.loads(line.split(f"{token} ", 1)[1])
-                pause(0.05)
-            raise Failure("the compositor's script did not answer")
-        finally:
-            self.scripting.unloadScript(token)
-            os.unlink(script.name)
-
-    def windows(self):
-        """Every window the compositor manages, with its place in the
-        stacking order (the higher, the nearer the top)."""
-        return self.run("""
-var found = [];
-var list = workspace.clientList();
-for (var i = 0; i < list.length; i++) {
-    var w = list[i];
-    found.push({caption: w.caption, pid: w.pid, above: w.keepAbove, order: w.stackingOrder, active: w.active,
-                x: w.x, y: w.y, width: w.width, height: w.height});
-}
-return found;""")
-
-    def activate(self, caption):
-        """As when the user clicks into the window: it comes to the front
-        and takes the focus."""
-        if not self.run(f"""
-var list = workspace.clientList();
-for (var i = 0; i < list.length; i++) {{
-    if (list[i].caption == {json.dumps(caption)}) {{ workspace.activeClient = list[i]; return true; }}
-}}
-return false;"""):
-            raise Failure(f"no window {caption!r} to activate")
-        pause(0.3)
-
-
-
-class Session:
-    """The compositor and what runs in it for one row."""
-
-    def __init__(self):
-        self.kwin = KWin()
-        self.processes = []
-
-    def start(self, command, environment=None):
-        process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(process)
-        return process
-
-    def window(self, caption, pid=None, smaller_than_main=None):
-        # The compositor numbers a caption that another window has too.
-        named = re.compile(rf"^{re.escape(caption)}( <\d+>)?\u200e?$")
-        for window in self.kwin.windows():
-            if not named.match(window["caption"]) or (pid is not None and window["pid"] != pid):
-                continue
-            if smaller_than_main is not None and (window["height"] < MAIN_SIZE[1]) != smaller_than_main:
-                continue
-            return window
-        return None
-
-    def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                process.wait(10)
 
 
 def x_windows():
@@ -140,11 +50,19 @@ def x_windows():
 
 def start_program(session, binary, environment=None):
     program = session.start([binary], environment)
-    app = find_application("vesperon", 20)
-    if app is None:
-        raise Failure("the program did not appear in the accessibility tree")
+    app = program_in_tree()
     wait_for(lambda: session.window("Vesperon", program.pid), 10, "the compositor shows no window of the program")
     return program, Warned(app)
+
+
+def start_tray_and_notices(session):
+    """The watcher and host of the tray's items, and the notification
+    server, in the session: the watcher and the server's mock."""
+    watcher = Watcher()
+    session.processes.append(watcher.process)
+    server, mock = start_notification_server()
+    session.processes.append(server)
+    return watcher, mock
 
 
 def toggle_from_tray(session, watcher, program):
@@ -188,10 +106,7 @@ def check_above(session, program, row, when):
 
 
 def xwayland_row(session, binary, row):
-    watcher = Watcher()
-    session.processes.append(watcher.process)
-    server, mock = start_notification_server()
-    session.processes.append(server)
+    watcher, mock = start_tray_and_notices(session)
     program, window = start_program(session, binary)
     main = session.window("Vesperon", program.pid)
     shown = x_windows()
@@ -240,10 +155,7 @@ def user_platform_row(session, binary, row):
 def wayland_only_row(session, binary, row):
     if os.environ.get("DISPLAY"):
         raise Failure("this row needs a session without XWayland")
-    watcher = Watcher()
-    session.processes.append(watcher.process)
-    server, mock = start_notification_server()
-    session.processes.append(server)
+    watcher, mock = start_tray_and_notices(session)
     program, window = start_program(session, binary)
     toggle_from_tray(session, watcher, program)
 
@@ -260,14 +172,11 @@ def wayland_only_row(session, binary, row):
     if second_replaces != 1 or not SENTENCE.match(second) or seconds_of(second) >= seconds_of(first):
         raise Failure("the notice did not follow the countdown in place")
 
-    before = seconds_of(window.main_label("Time Left:"))
-    mock.EmitSignal("", "ActionInvoked", "us", [dbus.UInt32(1), "PostponeButton"])
-    wait_for(lambda: mock.GetMethodCalls("CloseNotification"), 5, "the answered notice was not closed")
-    wait_for(lambda: window.countdown() is None, 5, "the countdown stayed after the notice's Postpone")
-    after = seconds_of(window.main_label("Time Left:"))
-    print(f"wayland [{row}]: {before} s left before the notice's Postpone, {after} s after")
-    if not 600 - 3 <= after - before <= 600 + 1:
-        raise Failure(f"the notice's Postpone moved the time left by {after - before} s, not 10 minutes")
+    def postpone():
+        mock.EmitSignal("", "ActionInvoked", "us", [dbus.UInt32(1), "PostponeButton"])
+        wait_for(lambda: mock.GetMethodCalls("CloseNotification"), 5, "the answered notice was not closed")
+        wait_for(lambda: window.countdown() is None, 5, "the countdown stayed after the notice's Postpone")
+    expect_postponed(window, postpone, f"wayland [{row}]", "the notice's Postpone")
     # Closed with the countdown, the notice does not come back.
     given = len(notifications(mock))
     pause(1.5)
@@ -287,9 +196,8 @@ def run(binary, other, row):
         session.start([other], dict(os.environ, QT_QPA_PLATFORM="wayland"))
         wait_for(lambda: session.window(OTHER), 10, "the other program's window did not come")
         ROWS[row](session, binary, row)
-        with open(os.environ["VESPERON_MOCK_LOGIND_LOG"], encoding="utf-8") as log:
-            if re.search(r" (PowerOff|Reboot)( |$)", log.read(), re.MULTILINE):
-                raise Failure("a request reached logind")
+        if logind_requests():
+            raise Failure("a request reached logind")
     finally:
         session.stop()
 

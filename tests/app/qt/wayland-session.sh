@@ -22,17 +22,12 @@ fi
 [ "$#" -gt 0 ] || { echo "usage: $0 [--no-xwayland] COMMAND [ARGS...]" >&2; exit 2; }
 kwin=$(command -v kwin_wayland) || { echo "wayland-session: kwin_wayland is missing (package kwin-wayland)" >&2; exit 1; }
 
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/vesperon-wayland.XXXXXX")
-trap 'rm -rf "$workdir"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+source "$here/session-folder.sh"
+session_folder wayland
 
 # The installed binary carries a file capability (cap_sys_resource) that
 # a container may refuse to execute; a plain copy has none.
 cp "$kwin" "$workdir/kwin_wayland"
-mkdir -m 700 "$workdir/runtime"
-export XDG_RUNTIME_DIR="$workdir/runtime"
 export VESPERON_KWIN_LOG="$workdir/kwin.log"
 # Nothing of the machine's own desktop: the session is the compositor's.
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM XDG_SESSION_TYPE \
