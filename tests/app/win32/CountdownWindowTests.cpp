@@ -119,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(Dpi, CountdownAtDpi, ::testing::Values(96, 144));
 
 // It comes up over the program the user is typing in without taking the
 // keyboard from it, and the main window stays enabled: it is not modal.
+// Most runs never reach the last minute: its window is not made with the
+// main window, but when the model first shows it.
+TEST(Countdown, ItIsMadeWhenTheModelFirstShowsIt) {
+    VirtualTimeWindow fx;
+    const std::wstring className = Widen(layout::kCountdownWindow.className);
+    const auto made = [&]() -> HWND {
+        for (HWND w = FindWindowExW(nullptr, nullptr, className.c_str(), nullptr); w != nullptr;
+             w = FindWindowExW(nullptr, w, className.c_str(), nullptr)) {
+            if (GetWindow(w, GW_OWNER) == fx.Main()) return w;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(made(), nullptr);
+    fx.ArmDelay(L"0", L"5");
+    Pump(fx.Main());
+    HWND countdown = made();
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_TRUE(IsWindowVisible(countdown));
+    EXPECT_EQ(countdown, fx.Countdown());
+}
+
 TEST(Countdown, ItAppearsWithoutTakingTheKeyboard) {
     VirtualTimeWindow fx;
     fx.ArmDelay(L"1", L"5");
