@@ -104,7 +104,10 @@ ExitOutcome Call(const LogindRequest& request, Authorization authorization, cons
         return {false, std::string("The system could not be asked to ") + request.action +
                            ": no connection to the system bus: " + std::strerror(-openResult)};
     }
-    if (!waitsOn(bus.get())) return Withdrawn(request);
+    if (!waitsOn(bus.get())) {
+        waitsOn(nullptr); // the socket closes with the connection: it must not be shut down later
+        return Withdrawn(request);
+    }
     sd_bus_error error = SD_BUS_ERROR_NULL;
     const std::unique_ptr<sd_bus_error, ErrorFree> errorGuard(&error);
     Message reply;

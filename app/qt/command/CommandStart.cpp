@@ -45,7 +45,7 @@ std::string HowItEnded(int status) {
 
 // The start by this command failed, for that reason ("The program ...");
 // after the bus's own failed start, both reasons are given, in one line.
-CommandAnswer StartFailed(std::string reason, const std::optional<std::string>& busReason) {
+CommandAnswer OwnStartFailed(std::string reason, const std::optional<std::string>& busReason) {
     if (!busReason) return Unreachable(std::move(reason));
     reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
     return Unreachable("The session bus could not start the program (" + *busReason +
@@ -61,7 +61,7 @@ CommandAnswer StartAndHandOver(sd_bus* bus, const cli::Command& command, const D
                                const std::optional<std::string>& busReason) {
     pid_t child = 0;
     if (const int failed = LaunchProgram(child); failed != 0) {
-        return StartFailed(std::string("The program could not be started: ") + std::strerror(failed), busReason);
+        return OwnStartFailed(std::string("The program could not be started: ") + std::strerror(failed), busReason);
     }
     bool childRuns = true;
     while (true) {
@@ -71,7 +71,7 @@ CommandAnswer StartAndHandOver(sd_bus* bus, const cli::Command& command, const D
             if (waitpid(child, &status, WNOHANG) == child) {
                 childRuns = false;
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                    return StartFailed("The program ended as it started (" + HowItEnded(status) +
+                    return OwnStartFailed("The program ended as it started (" + HowItEnded(status) +
                                            "): start vesperon without arguments to see why",
                                        busReason);
                 }
@@ -81,7 +81,7 @@ CommandAnswer StartAndHandOver(sd_bus* bus, const cli::Command& command, const D
         if (const auto* answer = std::get_if<CommandAnswer>(&outcome)) return *answer;
         if (const auto* noBus = std::get_if<NoBus>(&outcome)) return Unreachable(noBus->reason);
         if (Clock::now() + kStartLook >= deadlines.answer) {
-            return StartFailed("The program did not start" + WithinTheLimit(), busReason);
+            return OwnStartFailed("The program did not start" + WithinTheLimit(), busReason);
         }
     }
 }

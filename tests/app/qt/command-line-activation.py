@@ -123,14 +123,14 @@ def ends_early_row(binary):
              ("/bin/sh -c 'kill -TERM $$'", r"Process \S+ received signal 15"),
              ("/nonexistent/vesperon", r"Failed to execute program \S+: No such file or directory")]
     for program, said in cases:
-        folder = tempfile.mkdtemp()
-        os.makedirs(f"{folder}/dbus-1/services")
-        with open(f"{folder}/dbus-1/services/{NAME}.service", "w") as service:
-            service.write(SERVICE.format(program))
-        with session_bus(folder) as (bus, log):
-            expect_armed_by(binary, bus, False, log)
-            if not re.search(said, log()):
-                raise Failure(f"with Exec={program}, the bus did not say {said!r}: {log()!r}")
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(f"{folder}/dbus-1/services")
+            with open(f"{folder}/dbus-1/services/{NAME}.service", "w") as service:
+                service.write(SERVICE.format(program))
+            with session_bus(folder) as (bus, log):
+                expect_armed_by(binary, bus, False, log)
+                if not re.search(said, log()):
+                    raise Failure(f"with Exec={program}, the bus did not say {said!r}: {log()!r}")
 
 
 def nowhere_row(binary):

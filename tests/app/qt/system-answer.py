@@ -19,6 +19,7 @@ Rows:
 Runs on the desktop of desktop-session.sh."""
 import os
 import re
+import shutil
 import sys
 import tempfile
 import time
@@ -97,15 +98,23 @@ def challenge_row(binary, program):
 def closed_row(binary, program, app):
     logind_answers("ret = 'challenge'")
     # logind answers (accepts) long after, and marks when it does.
-    answered = os.path.join(tempfile.mkdtemp(), "answered")
+    folder = tempfile.mkdtemp()
+    try:
+        expect_closed_at_once(binary, program, app, os.path.join(folder, "answered"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def expect_closed_at_once(binary, program, app, answered):
     mock = dbus.SystemBus().get_object("org.freedesktop.login1", "/org/freedesktop/login1")
     dbus.Interface(mock, "org.freedesktop.DBus.Mock").AddMethod(
         MANAGER, "PowerOff", "b", "", f"__import__('time').sleep(20)\nopen({answered!r}, 'w').close()")
-    code, out, err, _ = command(binary, "--in", "0:0:3")
+    code, _, err, _ = command(binary, "--in", "0:0:3")
     if code != 0 or err:
-        raise Failure(f"--in: exit {code}, stdout {out!r}, stderr {err!r}")
+        raise Failure(f"--in: exit {code}, stderr {err!r}")
     wait_for(lambda: requests(), 10, "no request was made")
     asked = time.monotonic()
+    # The main window's Cancel (the countdown has one of its own).
     window = Warned(app)
     cancel = window.element("push button", "Cancel", window.main_window()).queryAction()
     cancel.doAction([cancel.getName(i) for i in range(cancel.nActions)].index("Press"))
