@@ -12,6 +12,8 @@
 #include "Program.h"
 #include "Win32Text.h"
 
+#include <objbase.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -20,6 +22,24 @@ namespace vesperon::win32 {
 namespace {
 
 constexpr wchar_t kStartupFailureCaption[] = L"Application Error";
+
+// The window's thread as a single-threaded apartment, from before the first
+// window until after the last: a screen reader is handed the windows'
+// accessible objects through COM (LresultFromObject), which needs it. A
+// thread already in another apartment is left as it is.
+class WindowApartment {
+public:
+    WindowApartment()
+        : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~WindowApartment() {
+        if (entered_) CoUninitialize();
+    }
+    WindowApartment(const WindowApartment&) = delete;
+    WindowApartment& operator=(const WindowApartment&) = delete;
+
+private:
+    bool entered_;
+};
 
 std::wstring ModuleName(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');
@@ -58,6 +78,7 @@ int RunMessageLoop(HWND mainWindow) {
 }
 
 int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandReceiver* commands) {
+    const WindowApartment apartment; // outlives the program and its windows
     std::unique_ptr<Program> program;
     try {
         program = std::make_unique<Program>(instance, ProgramDependencies{.power = power, .shell = shell});
