@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "ConsoleOutput.h"
+#include "ProcessTable.h"
 
 #include <functional>
 #include <span>
@@ -8,11 +10,15 @@
 
 namespace vesperon::win32 {
 
+using HandOver = std::function<int(std::span<const std::string> arguments)>;
+
 // "--after-exit": waits in this start, then hands the arming over as a
 // start with those arguments would (`handOver` is that start). Returns
-// the exit code: the arming's, or 2 with the reason when nothing was
-// waited for.
-int WaitThenHandOver(const cli::AfterExit& command,
-                     const std::function<int(std::span<const std::string> arguments)>& handOver);
+// the exit code: the arming's, or 2 when nothing was waited for, whose
+// reason is answered as every refusal is (a box where there is no
+// console). The system's process table and outlets, or the given ones.
+int WaitThenHandOver(const cli::AfterExit& command, const HandOver& handOver);
+int WaitThenHandOver(const cli::AfterExit& command, const HandOver& handOver, process::IProcessTable& table,
+                     IAnswerOutlets& outlets);
 
 } // namespace vesperon::win32
