@@ -4,7 +4,9 @@
 // prints its process ID, which a script under Wine cannot learn otherwise.
 // With --leader-leaves its first thread ends at once and another one runs
 // on, until the program's standard input ends: a job whose main thread
-// has left while its work goes on.
+// has left while its work goes on. With --until-file PATH it ends once
+// that file exists, not on its own: a script then says when, however
+// slowly a loaded machine starts the programs it checks meanwhile.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,17 @@ int main(int argc, char* argv[]) {
                 std::exit(0);
             }).detach();
             LeaveThisThread();
+        }
+        if (std::strcmp(argv[i], "--until-file") == 0 && i + 1 < argc) {
+            // Looked for often enough that the end it tells is as prompt
+            // as a timed one, at a cost no test notices.
+            while (true) {
+                if (std::FILE* told = std::fopen(argv[i + 1], "rb")) {
+                    std::fclose(told);
+                    return 0;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
