@@ -85,6 +85,7 @@ struct JumpCase {
     std::int64_t jump;            // the wall clock set forward (or back)
     const char* shownAfter;       // the time left one tick after the jump
     std::int64_t firesAfterTick;  // the real time from that tick to the action
+    std::int64_t armedFor = 0;    // the real time from Activate to the jump
 };
 
 TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
@@ -93,6 +94,9 @@ TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
         {"set time, clock back an hour", true, -kHour, "2:59:59", 3 * kHour - 1'000},
         // Nobody saw that coming: a last minute of countdown first.
         {"set time, clock forward past the moment", true, 3 * kHour, "0:1:0", kMinute},
+        // In the last minute, 13:59:30: the tick after the jump reads 14:00
+        // exactly, the moment itself, and nobody saw it coming either.
+        {"set time, clock forward onto the moment", true, 29 * kSecond, "0:1:0", kMinute, 2 * kHour - 30 * kSecond},
         // Time synchronisation steps the clock by seconds: a chosen time
         // follows even that.
         {"set time, clock forward 30 seconds", true, 30 * kSecond, "1:59:29", 2 * kHour - 31'000},
@@ -110,6 +114,8 @@ TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
             w.SetDelay("2", "0", "0");
         }
         w.Activate();
+        w.run.time.Advance(c.armedFor);
+        EXPECT_EQ(w.Requests(), 0u);
         w.run.time.JumpWallClock(c.jump);
         // The display tick reads the clock each second: the change shows
         // with the next one.
