@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vesperon {
 namespace {
@@ -64,19 +65,46 @@ TEST(WallClock, SetTimeFiresAtTheInstantTheZoneGivesTheChosenTime) {
             continue;
         }
         ASSERT_TRUE(w.run.dialogs.errors.empty()) << w.run.dialogs.errors[0];
+        // Armed at once for the real distance, not the calendar's, before
+        // any tick has looked at the wall clock again.
+        EXPECT_EQ(w.form().Timer1.GetInterval(), static_cast<Interval>(c.expected.first - w.run.time.UtcNow()));
         w.ExpectFiresIn(c.expected.first - w.run.time.UtcNow());
     }
 }
 
 TEST(WallClock, TheRangeRulesApplyToTheRealDistance) {
-    // Nearly 49 days 17:02:47 on the calendar, an hour more in real time:
-    // the clocks go back in between.
-    ZonedWindow w(Wall(2024, 9, 20, 12, 0), testing::Berlin2024());
-    w.PickMoment(Local(Wall(2024, 9, 20, 12, 0) + 49 * kMsPerDay + 17 * kHour + 2 * kMinute));
-    w.Activate();
-    ASSERT_EQ(w.run.dialogs.errors.size(), 1u);
-    EXPECT_NE(w.run.dialogs.errors[0].find("too far ahead"), std::string::npos) << w.run.dialogs.errors[0];
-    EXPECT_FALSE(w.form().Timer1.Enabled());
+    struct Case {
+        const char* what;
+        std::int64_t startWall;
+        std::int64_t calendarAhead; // on the wall clock
+        std::int64_t realAhead;     // 0: refused
+    };
+    const Case cases[] = {
+        // Nearly 49 days 17:02:47 on the calendar, an hour more in real
+        // time: the clocks go back in between.
+        {"the clocks go back in between", Wall(2024, 9, 20, 12, 0), 49 * kMsPerDay + 17 * kHour + 2 * kMinute, 0},
+        // Beyond 49 days 17:02:47 on the calendar, within it in real time:
+        // the clocks go forward in between.
+        {"the clocks go forward in between", Wall(2024, 2, 20, 12, 0), 49 * kMsPerDay + 17 * kHour + 30 * kMinute,
+         49 * kMsPerDay + 16 * kHour + 30 * kMinute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZonedWindow w(c.startWall, testing::Berlin2024());
+        w.PickMoment(Local(c.startWall + c.calendarAhead));
+        w.Activate();
+        const std::vector<std::string>& errors = w.run.dialogs.errors;
+        if (c.realAhead == 0) {
+            EXPECT_EQ(errors.size(), 1u);
+            for (const std::string& error : errors) EXPECT_NE(error.find("too far ahead"), std::string::npos) << error;
+            EXPECT_FALSE(w.form().Timer1.Enabled());
+            continue;
+        }
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        if (!errors.empty()) continue;
+        EXPECT_EQ(w.form().Timer1.GetInterval(), static_cast<Interval>(c.realAhead));
+        w.ExpectFiresIn(c.realAhead);
+    }
 }
 
 struct JumpCase {
