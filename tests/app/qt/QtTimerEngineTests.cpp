@@ -134,10 +134,11 @@ private Q_SLOTS:
         dialog.ShowMessage("waiting");
         engine.Stop(id);
         QCOMPARE(ticksWhileOpen, 4);
-        // The first tick in the box marks when it was seen open; the three
-        // after it each waited a whole period.
+        // The first tick in the box marks when it was seen open, perhaps late
+        // for its own period; the three after it are due a period apart, so
+        // they span more than two periods: ticks that came in a burst would not.
         QVERIFY(opened.has_value());
-        QVERIFY(closed - *opened >= 3 * 20ms);
+        QVERIFY(closed - *opened > 2 * 20ms);
     }
 
     void clockReadsLocalTimeToTheMillisecond() {
