@@ -1,9 +1,7 @@
 // The moment of the action whatever the clock does: zones and their
 // changes, the wall clock set while armed, sleep, stalls and activating
 // again, all in virtual time.
-#include "LocalTime.h"
-#include "User.h"
-#include "Zones.h"
+#include "ZonedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +11,16 @@
 namespace vesperon {
 namespace {
 
-using testing::FormFixture;
-using testing::User;
+using testing::Local;
 using testing::VirtualTime;
-using testing::VirtualZone;
+using testing::Wall;
 using testing::ZoneCase;
 using testing::ZoneCases;
+using testing::ZonedWindow;
 using testing::kHour;
 using testing::kMinute;
 using testing::kSecond;
 using TimerClock = VirtualTime::TimerClock;
-
-// A local date and time, counted as if UTC.
-std::int64_t Wall(int year, int month, int day, int hour, int minute) {
-    return testing::UtcInstant(year, month, day, hour, minute);
-}
-
-Moment Local(std::int64_t wall) {
-    return MomentOfLocalWallMs(wall);
-}
-
-// A window in a zone, started at a local date and time.
-struct ZonedWindow : User {
-    ZonedWindow(std::int64_t startWall, VirtualZone zone, TimerClock clock = TimerClock::CountsSleep)
-        : User{run}, run(VirtualTime::At(Local(startWall), std::move(zone), clock)) {}
-    ZonedWindow(const ZonedWindow&) = delete;
-    ZonedWindow& operator=(const ZonedWindow&) = delete;
-
-    FormFixture run;
-};
 
 // 22:00 on the day before a local date and time.
 std::int64_t EveningBefore(std::int64_t wall) {
@@ -271,49 +250,6 @@ TEST(WallClock, EveryCloseDisarmsAndASecondCloseDoesNothing) {
     EXPECT_EQ(w.run.time.RunningTimers(), 0u);
     w.run.time.Advance(kMinute);
     EXPECT_EQ(w.Requests(), 0u);
-}
-
-} // namespace
-} // namespace vesperon
-
-namespace vesperon {
-namespace {
-
-// While armed the tray hint says what comes when, on the wall clock; idle
-// it is the program's name alone.
-TEST(TrayHint, SaysWhatComesWhenWhileArmed) {
-    ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
-    TTrayIcon& tray = w.form().TrayIcon1;
-    EXPECT_EQ(tray.Hint(), "Vesperon");
-    w.form().Input(w.form().RadioButton1, user::Check{});
-    EXPECT_EQ(tray.Hint(), "Vesperon") << "nothing armed yet";
-
-    w.SetDelay("0", "10", "0");
-    w.Activate();
-    EXPECT_EQ(tray.Hint(), "Vesperon\nShutdown at 12:10");
-    w.form().Input(w.form().RadioButton2, user::Check{});
-    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 12:10");
-    // The wall clock set an hour on: the delay ends an hour later by it.
-    w.run.time.JumpWallClock(kHour);
-    w.run.time.Advance(kSecond);
-    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 13:10");
-
-    w.PickMoment(Local(Wall(2024, 6, 1, 15, 30)));
-    w.Activate();
-    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 15:30");
-    w.run.time.Advance(2 * kHour + 30 * kMinute - kSecond);
-    EXPECT_EQ(w.Requests(), 1u);
-    EXPECT_EQ(tray.Hint(), "Vesperon");
-}
-
-TEST(TrayHint, IsTheNameAloneOnceTheWindowCloses) {
-    ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
-    w.form().Input(w.form().RadioButton1, user::Check{});
-    w.SetDelay("1", "0", "0");
-    w.Activate();
-    EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon\nShutdown at 13:00");
-    w.form().Input(w.form().Button2, user::Click{});
-    EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon");
 }
 
 } // namespace
