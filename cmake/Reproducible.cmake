@@ -8,7 +8,10 @@
 # the tree instead: the source folder as ".", the build folder as
 # "./build/<its name>", which is where the presets put it. The build
 # folder's map comes last, so it is tried first when one folder holds the
-# other. GCC leaves these options out of the switches it records.
+# other. GCC leaves these options out of the switches it records. Qt's moc
+# includes a header by its path from the build folder ("../../../app/qt/"),
+# which the debug information keeps: the same bytes come from build folders
+# at the same place in the tree, as the presets put them.
 get_filename_component(vesperon_build_name "${PROJECT_BINARY_DIR}" NAME)
 add_compile_options(
   "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."

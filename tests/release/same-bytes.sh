@@ -18,6 +18,8 @@ for file in "$first_linux/app/qt/vesperon" "$first_windows/app/win32/Vesperon.ex
   [ -f "$file" ] || { echo "same-bytes: $file is not built" >&2; exit 1; }
 done
 
+# Read once, before either package is made, so both take the same commit's.
+commit_time=$(git -C "$root" log -1 --format=%ct)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vesperon-same-bytes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -39,7 +41,7 @@ git -C "$root" ls-files -z --cached --others --exclude-standard |
   tar -C "$root" --null -T - -c | tar -C "$tree" -x
 # The release build is given the commit's time, as scripts/release.sh
 # gives it. Monotonic clocks stay real, so the tools' own waits are not moved.
-SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) DONT_FAKE_MONOTONIC=1 faketime -f +400d "$root/scripts/release-files.sh" "$tree" "$work/second" \
+SOURCE_DATE_EPOCH=$commit_time DONT_FAKE_MONOTONIC=1 faketime -f +400d "$root/scripts/release-files.sh" "$tree" "$work/second" \
   >"$work/second-build.log" 2>&1 || { tail -n 40 "$work/second-build.log" >&2; exit 1; }
 cp "$tree/build/linux/app/qt/vesperon" "$tree/build/linux/app/qt/vesperon-program.so" "$work/second/"
 
