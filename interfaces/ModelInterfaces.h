@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,7 +93,20 @@ public:
     // reason says what is coming ("Shutdown at 23:00"), for the system's
     // list of what holds it awake.
     virtual void HoldOffIdleSleep(std::string_view reason) = 0;
+    // While held, what is coming has changed: the hold goes on under the
+    // new reason. A system that names its holds takes the new one before it
+    // lets go of the old; by default the hold is let go and taken again.
+    virtual void RenewHold(std::string_view reason) {
+        AllowIdleSleep();
+        HoldOffIdleSleep(reason);
+    }
     virtual void AllowIdleSleep() = 0;
+    // Wakes the computer from sleep at this instant, where the system lets
+    // a program do so (Windows' wake timers), so that a computer put to
+    // sleep while armed still acts as the user chose. Each call replaces
+    // the wake asked before; none (std::nullopt) takes it back. A system
+    // that gives a user's program no such wake ignores it.
+    virtual void WakeAt(std::optional<Instant> when) { static_cast<void>(when); }
 };
 
 // The modal message dialog: the text, no icon, one OK, centred on screen.

@@ -16,15 +16,15 @@ static_assert(sizeof(vesperon::power::PreviousPrivilegeState) >= sizeof(TOKEN_PR
 namespace vesperon::power {
 
 static_assert(kShutdownForceOthers == SHUTDOWN_FORCE_OTHERS && kShutdownForceSelf == SHUTDOWN_FORCE_SELF &&
-              kShutdownRestart == SHUTDOWN_RESTART && kShutdownPowerOff == SHUTDOWN_POWEROFF);
+              kShutdownRestart == SHUTDOWN_RESTART && kShutdownPowerOff == SHUTDOWN_POWEROFF &&
+              kShutdownGraceOverride == SHUTDOWN_GRACE_OVERRIDE && kShutdownInstallUpdates == SHUTDOWN_INSTALL_UPDATES);
 static_assert(kShutdownReasonPlannedOther == (SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER));
-static_assert(kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED && kErrorProcNotFound == ERROR_PROC_NOT_FOUND);
-
-namespace {
+static_assert(kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED && kErrorProcNotFound == ERROR_PROC_NOT_FOUND &&
+              kErrorShutdownInProgress == ERROR_SHUTDOWN_IN_PROGRESS);
 
 // The system's words in the user's language: the wide text, as UTF-8 (the
 // narrow form would be in the ANSI code page).
-std::string SystemMessage(DWORD code) {
+std::string Win32ExitRequestCalls::SystemMessage(std::uint32_t code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -40,16 +40,6 @@ std::string SystemMessage(DWORD code) {
     if (buffer != nullptr) LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
-}
-
-} // namespace
-
-std::string RefusalText(std::uint32_t code, std::uint32_t exitFlags) {
-    const std::string action = (exitFlags & kExitReboot) != 0 ? "restart" : "shut down";
-    const std::string text = SystemMessage(code);
-    const std::string codeText = "system error " + std::to_string(code);
-    return text.empty() ? "The system refused to " + action + " (" + codeText + ")"
-                        : "The system refused to " + action + ": " + text + " (" + codeText + ")";
 }
 
 std::uint32_t Win32ExitRequestCalls::PlatformId() {
@@ -92,7 +82,6 @@ bool Win32ExitRequestCalls::AdjustTokenPrivileges(Handle token, bool disableAll,
 void Win32ExitRequestCalls::CloseHandle(Handle handle) { ::CloseHandle(handle); }
 
 std::uint32_t Win32ExitRequestCalls::InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) {
-    lastFlags_ = (shutdownFlags & kShutdownRestart) != 0 ? kExitReboot : kExitPowerOff;
     // Looked up when needed: one exe serves every Windows, and a system
     // without the function gets the older request instead.
     using InitiateShutdownFunction = DWORD(WINAPI*)(LPWSTR, LPWSTR, DWORD, DWORD, DWORD);
@@ -100,18 +89,17 @@ std::uint32_t Win32ExitRequestCalls::InitiateShutdownW(std::uint32_t shutdownFla
     const auto function = advapi != nullptr ? reinterpret_cast<InitiateShutdownFunction>(
                                                   reinterpret_cast<void*>(GetProcAddress(advapi, "InitiateShutdownW")))
                                             : nullptr;
-    if (function == nullptr) return lastError_ = ERROR_PROC_NOT_FOUND;
-    return lastError_ = function(nullptr, nullptr, 0, shutdownFlags, reason);
+    if (function == nullptr) return ERROR_PROC_NOT_FOUND;
+    return function(nullptr, nullptr, 0, shutdownFlags, reason);
 }
 
 bool Win32ExitRequestCalls::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) {
-    lastFlags_ = flags;
     if (::ExitWindowsEx(flags, reason) != FALSE) return true;
     lastError_ = ::GetLastError();
     return false;
 }
 
-std::string Win32ExitRequestCalls::LastErrorText() { return RefusalText(lastError_, lastFlags_); }
+std::uint32_t Win32ExitRequestCalls::LastError() { return lastError_; }
 
 // Windows asks no password at the moment: the privilege is the user's own.
 ExitAllowance NativeSystemExit::Permission(ExitFlags) { return {}; }

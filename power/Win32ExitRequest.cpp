@@ -4,6 +4,8 @@
 // NativeSystemExitWin32.cpp binds it to the real system.
 #include "Win32ExitRequest.h"
 
+#include <string>
+
 namespace vesperon::power {
 namespace {
 
@@ -31,6 +33,16 @@ bool MissingFunction(std::uint32_t code) {
     return code == kErrorCallNotImplemented || code == kErrorProcNotFound;
 }
 
+// The computer already going down is what was asked for: no refusal to
+// show, and the window closes as after an accepted request.
+bool Accepted(std::uint32_t code) {
+    return code == kErrorSuccess || code == kErrorShutdownInProgress;
+}
+
+ExitResult Refused(std::uint32_t code, std::uint32_t exitFlags, ExitRequestCalls& system) {
+    return {false, RefusalText(code, exitFlags, system.SystemMessage(code))};
+}
+
 } // namespace
 
 std::uint32_t InitiateShutdownFlagsOf(std::uint32_t exitFlags) {
@@ -39,25 +51,41 @@ std::uint32_t InitiateShutdownFlagsOf(std::uint32_t exitFlags) {
     constexpr struct {
         ExitFlags exit;
         std::uint32_t shutdown;
-    } kRequests[] = {{kShutdownFlags, kForced | kShutdownPowerOff}, {kRestartFlags, kForced | kShutdownRestart}};
+    } kRequests[] = {{kShutdownFlags, kForced | kShutdownPowerOff | kShutdownInstallUpdates},
+                     {kRestartFlags, kForced | kShutdownRestart}};
     for (const auto& request : kRequests) {
         if (request.exit.value == exitFlags) return request.shutdown;
     }
     return 0;
 }
 
+std::string RefusalText(std::uint32_t code, std::uint32_t exitFlags, const std::string& words) {
+    const std::string action = (exitFlags & kExitReboot) != 0 ? "restart" : "shut down";
+    const std::string codeText = "(system error " + std::to_string(code) + ")";
+    return words.empty() ? "The system refused to " + action + " " + codeText
+                         : "The system refused to " + action + ": " + words + " " + codeText;
+}
+
 ExitResult RequestSystemExit(std::uint32_t flags, ExitRequestCalls& system) {
     if (system.PlatformId() == kPlatformWin32Nt) EnableShutdownPrivilege(system);
     if (const std::uint32_t shutdownFlags = InitiateShutdownFlagsOf(flags); shutdownFlags != 0) {
-        const std::uint32_t code = system.InitiateShutdownW(shutdownFlags, kShutdownReasonPlannedOther);
-        if (code == kErrorSuccess) return {true, {}};
-        if (!MissingFunction(code)) return {false, system.LastErrorText()};
+        std::uint32_t code = system.InitiateShutdownW(shutdownFlags, kShutdownReasonPlannedOther);
+        // Another program's shutdown waits for its grace period to end.
+        // InitiateShutdownW's documentation gives the way past it: the grace
+        // override, asked once; ours is due now and covers the later one.
+        if (code == kErrorShutdownIsScheduled) {
+            code = system.InitiateShutdownW(shutdownFlags | kShutdownGraceOverride, kShutdownReasonPlannedOther);
+        }
+        if (Accepted(code)) return {true, {}};
+        if (!MissingFunction(code)) return Refused(code, flags, system);
     }
     // ExitWindowsEx's forcing has no effect where terminal services run
     // (every Windows 10 and 11), so it is only the way where nothing better
-    // exists.
+    // exists. It has no way to install updates either.
     if (system.ExitWindowsEx(flags, kShutdownReasonPlannedOther)) return {true, {}};
-    return {false, system.LastErrorText()};
+    const std::uint32_t code = system.LastError();
+    if (code == kErrorShutdownInProgress) return {true, {}};
+    return Refused(code, flags, system);
 }
 
 } // namespace vesperon::power

@@ -20,16 +20,11 @@ public:
     void CloseHandle(Handle handle) override;
     std::uint32_t InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) override;
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override;
-    std::string LastErrorText() override;
+    std::uint32_t LastError() override;
+    std::string SystemMessage(std::uint32_t code) override;
 
 private:
     std::uint32_t lastError_ = 0; // ERROR_SUCCESS
-    std::uint32_t lastFlags_ = 0; // as ExitWindowsEx's: what was asked for
 };
-
-// Why an exit request was refused: the system's own words for the error
-// code, in the user's language, and what was asked for (a shutdown or a
-// restart).
-std::string RefusalText(std::uint32_t code, std::uint32_t exitFlags);
 
 } // namespace vesperon::power

@@ -138,7 +138,8 @@ void TForm2::ShowArmedHint() {
 }
 
 void TForm2::KeepAwakeWhileArmed() {
-    awake_.Follow(Coming());
+    const std::string coming = Coming();
+    awake_.Follow(coming, coming.empty() ? std::nullopt : std::optional<Instant>(WakeInstant()));
 }
 
 void TForm2::Disarm() {

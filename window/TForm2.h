@@ -177,8 +177,12 @@ private:
     // While armed, the tray hint says what comes when.
     void ShowArmedHint();
     // While armed, the computer is kept from idle sleep, for what comes
-    // when; each change of that is followed.
+    // when, and woken for it; each change of that is followed.
     void KeepAwakeWhileArmed();
+    // When to wake a sleeping computer, while armed: a minute before the
+    // moment, so the last countdown runs as if it had never slept; within
+    // the last minute, at the moment itself.
+    Instant WakeInstant();
     void ShowTimeLeft();
     void ShowNewPeriod();
     // A new period starts the warnings afresh; there are none while

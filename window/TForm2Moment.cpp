@@ -22,6 +22,12 @@ Instant TForm2::ActionInstant() {
     return deadline_ ? deadline_->At() : services_.clock.UtcNow() + period_.MsLeft();
 }
 
+Instant TForm2::WakeInstant() {
+    const Instant moment = ActionInstant();
+    const Instant lastMinute = moment - Warnings::kCountdownMs;
+    return lastMinute > services_.clock.UtcNow() ? lastMinute : moment;
+}
+
 // When the clock or the zone has changed, Timer1 is armed again for the
 // real distance; a moment the change has put in the past gets the last
 // minute of countdown, since nobody saw it coming.

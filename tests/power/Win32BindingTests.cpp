@@ -44,7 +44,8 @@ void SetAttributesDirectly(HANDLE token, const LUID& luid, DWORD attributes) {
     ASSERT_NE(::AdjustTokenPrivileges(token, FALSE, &state, 0, nullptr, nullptr), FALSE);
 }
 
-// A refusal names what was asked for and gives the system's own words.
+// A refusal names what was asked for and gives the system's own words, on
+// one line.
 TEST(Win32Binding, ARefusalSaysWhatWasAskedAndWhy) {
     struct Case {
         const char* what;
@@ -57,9 +58,10 @@ TEST(Win32Binding, ARefusalSaysWhatWasAskedAndWhy) {
         {"restart refused", 0x06, ERROR_ACCESS_DENIED, "The system refused to restart: "},
         {"restart, code without words", 0x06, 0xDEAD, "The system refused to restart (system error 57005)"},
     };
+    Win32ExitRequestCalls system;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = RefusalText(c.code, c.flags);
+        const std::string text = RefusalText(c.code, c.flags, system.SystemMessage(c.code));
         EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
         EXPECT_EQ(text.find('\n'), std::string::npos) << text;
         EXPECT_NE(text.find("(system error " + std::to_string(c.code) + ")"), std::string::npos) << text;
@@ -90,7 +92,8 @@ public:
         exitRequests.emplace_back(flags, reason);
         return true;
     }
-    std::string LastErrorText() override { return {}; }
+    std::uint32_t LastError() override { return ERROR_SUCCESS; }
+    std::string SystemMessage(std::uint32_t code) override { return real_.SystemMessage(code); }
 
     DWORD initiateAnswer = ERROR_SUCCESS;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> initiateRequests;
@@ -115,11 +118,11 @@ TEST(Win32Binding, TheRequestsReceiveTheSystemsFlags) {
     const Case cases[] = {
         // SHUTDOWN_FORCE_OTHERS | SHUTDOWN_FORCE_SELF | SHUTDOWN_RESTART
         {kRestartFlags, ERROR_SUCCESS, {0x07, SHTDN_REASON_FLAG_PLANNED}, {}},
-        // ... | SHUTDOWN_POWEROFF
-        {kShutdownFlags, ERROR_SUCCESS, {0x0B, SHTDN_REASON_FLAG_PLANNED}, {}},
+        // ... | SHUTDOWN_POWEROFF | SHUTDOWN_INSTALL_UPDATES
+        {kShutdownFlags, ERROR_SUCCESS, {0x4B, SHTDN_REASON_FLAG_PLANNED}, {}},
         // EWX_REBOOT | EWX_FORCE, EWX_POWEROFF | EWX_FORCE
         {kRestartFlags, ERROR_CALL_NOT_IMPLEMENTED, {0x07, SHTDN_REASON_FLAG_PLANNED}, {{0x06, SHTDN_REASON_FLAG_PLANNED}}},
-        {kShutdownFlags, ERROR_CALL_NOT_IMPLEMENTED, {0x0B, SHTDN_REASON_FLAG_PLANNED}, {{0x0C, SHTDN_REASON_FLAG_PLANNED}}},
+        {kShutdownFlags, ERROR_CALL_NOT_IMPLEMENTED, {0x4B, SHTDN_REASON_FLAG_PLANNED}, {{0x0C, SHTDN_REASON_FLAG_PLANNED}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.value);

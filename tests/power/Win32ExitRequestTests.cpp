@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +31,13 @@ public:
     bool tokenOpens = true;
     bool privilegeFound = true;
     bool exitAccepted = true;
-    // What InitiateShutdownW answers: 0 accepted, else the system's error.
-    std::uint32_t initiateAnswer = kErrorSuccess;
+    // What ExitWindowsEx's refusal leaves as the last error.
+    std::uint32_t exitError = 5;
+    // What InitiateShutdownW answers, one call after another (0 accepted,
+    // else the system's error); the last answer stands for any later call.
+    std::vector<std::uint32_t> initiateAnswers{kErrorSuccess};
     // Not the usual 19, so a hard-coded identifier would show.
     Luid shutdownLuid{0x12345678, -2};
-    std::string refusal = "Access is denied (system error 5)";
     std::vector<std::string> calls;
 
     std::uint32_t PlatformId() override { return platform; }
@@ -73,13 +77,23 @@ public:
     void CloseHandle(Handle handle) override { calls.push_back("CloseHandle(" + Name(handle) + ")"); }
     std::uint32_t InitiateShutdownW(std::uint32_t shutdownFlags, std::uint32_t reason) override {
         calls.push_back("InitiateShutdownW(" + Hex(shutdownFlags) + ", " + Hex(reason) + ")");
-        return initiateAnswer;
+        const std::size_t answer = std::min(initiateCalls_++, initiateAnswers.size() - 1);
+        return initiateAnswers[answer];
     }
     bool ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override {
         calls.push_back("ExitWindowsEx(" + Hex(flags) + ", " + Hex(reason) + ")");
         return exitAccepted;
     }
-    std::string LastErrorText() override { return refusal; }
+    std::uint32_t LastError() override { return exitError; }
+    // The system's words for the codes the tests use; none for the rest.
+    std::string SystemMessage(std::uint32_t code) override {
+        switch (code) {
+        case 5: return "Access is denied.";
+        case kErrorCallNotImplemented: return "Not implemented.";
+        case kErrorShutdownIsScheduled: return "A system shutdown has already been scheduled.";
+        default: return {};
+        }
+    }
 
 private:
     std::string Name(Handle handle) const {
@@ -98,6 +112,7 @@ private:
 
     int process_ = 0;
     int token_ = 0;
+    std::size_t initiateCalls_ = 0;
 };
 
 const std::string kOpen = "OpenProcessToken(process, 0x28)";
@@ -107,11 +122,15 @@ const std::string kAdjust = "AdjustTokenPrivileges(token, disableAll=false, coun
 const std::string kClose = "CloseHandle(token)";
 
 // The requests as the system receives them: InitiateShutdownW with this
-// session and the others forced (0x01 | 0x02) and power off (0x08) or
-// restart (0x04); ExitWindowsEx's power off or reboot, forced; both with
-// the planned reason "other" (0x80000000), never 0.
-const std::string kInitiatePowerOff = "InitiateShutdownW(0x0B, 0x80000000)";
+// session and the others forced (0x01 | 0x02) and power off with the
+// updates installed (0x08 | 0x40) or restart (0x04); ExitWindowsEx's power
+// off or reboot, forced; both with the planned reason "other"
+// (0x80000000), never 0.
+const std::string kInitiatePowerOff = "InitiateShutdownW(0x4B, 0x80000000)";
 const std::string kInitiateRestart = "InitiateShutdownW(0x07, 0x80000000)";
+// The same, overriding another program's grace period (0x20).
+const std::string kInitiatePowerOffNow = "InitiateShutdownW(0x6B, 0x80000000)";
+const std::string kInitiateRestartNow = "InitiateShutdownW(0x27, 0x80000000)";
 const std::string kExitPowerOff = "ExitWindowsEx(0x0C, 0x80000000)";
 const std::string kExitReboot = "ExitWindowsEx(0x06, 0x80000000)";
 
@@ -168,39 +187,76 @@ TEST(RequestSystemExit, TheWindowsRequestsReachTheSystemAsItsFlags) {
     }
 }
 
-struct FallbackCase {
+constexpr std::uint32_t kAccessDenied = 5;
+
+// Every answer the system can give, through the seam: which requests it
+// takes, whether the window closes as after success, and the sentence the
+// error box shows. Where the system has no InitiateShutdownW (it is
+// missing, or answers that it is not implemented, as Wine does), the same
+// request goes to ExitWindowsEx. The computer already going down is what
+// was asked for. Another program's shutdown scheduled for later is
+// overridden, asked once more; any other answer is the system's refusal,
+// and nothing more is asked.
+struct AnswerCase {
     const char* what;
     std::uint32_t flags;
-    std::uint32_t initiateAnswer;
+    std::vector<std::uint32_t> initiateAnswers;
     bool exitAccepted;
+    std::uint32_t exitError;
     std::vector<std::string> expectedRequests;
-    bool expectedAccepted;
+    const char* expectedReason; // empty: accepted
 };
 
-// Where the system has no InitiateShutdownW (it is missing, or answers that
-// it is not implemented, as Wine does), the same request goes to
-// ExitWindowsEx; any other answer is the system's refusal, and nothing
-// more is asked.
-TEST(RequestSystemExit, FallsBackToExitWindowsExOnlyWhereTheSystemLacksTheRequest) {
-    const FallbackCase cases[] = {
-        {"accepted", 0x0C, kErrorSuccess, true, {kInitiatePowerOff}, true},
-        {"not implemented, shutdown", 0x0C, kErrorCallNotImplemented, true, {kInitiatePowerOff, kExitPowerOff}, true},
-        {"not implemented, restart", 0x06, kErrorCallNotImplemented, true, {kInitiateRestart, kExitReboot}, true},
-        {"missing, shutdown", 0x0C, kErrorProcNotFound, true, {kInitiatePowerOff, kExitPowerOff}, true},
-        {"missing, then refused", 0x06, kErrorProcNotFound, false, {kInitiateRestart, kExitReboot}, false},
-        {"access denied", 0x0C, 5, true, {kInitiatePowerOff}, false},
-        {"a shutdown already under way", 0x06, 1115, true, {kInitiateRestart}, false},
+TEST(RequestSystemExit, UnderstandsEachAnswerOfTheSystem) {
+    const AnswerCase cases[] = {
+        {"accepted", 0x0C, {kErrorSuccess}, true, 0, {kInitiatePowerOff}, ""},
+        {"restart accepted", 0x06, {kErrorSuccess}, true, 0, {kInitiateRestart}, ""},
+        {"not implemented, shutdown", 0x0C, {kErrorCallNotImplemented}, true, 0, {kInitiatePowerOff, kExitPowerOff}, ""},
+        {"not implemented, restart", 0x06, {kErrorCallNotImplemented}, true, 0, {kInitiateRestart, kExitReboot}, ""},
+        {"missing, shutdown", 0x0C, {kErrorProcNotFound}, true, 0, {kInitiatePowerOff, kExitPowerOff}, ""},
+        {"missing, then refused", 0x06, {kErrorProcNotFound}, false, kAccessDenied, {kInitiateRestart, kExitReboot},
+         "The system refused to restart: Access is denied. (system error 5)"},
+        // The older request's own refusal is reported, for what was asked.
+        {"not implemented, then refused", 0x0C, {kErrorCallNotImplemented}, false, kAccessDenied,
+         {kInitiatePowerOff, kExitPowerOff}, "The system refused to shut down: Access is denied. (system error 5)"},
+        {"not implemented, then a restart refused", 0x06, {kErrorCallNotImplemented}, false, kAccessDenied,
+         {kInitiateRestart, kExitReboot}, "The system refused to restart: Access is denied. (system error 5)"},
+        {"not implemented, then refused without words", 0x0C, {kErrorCallNotImplemented}, false, 1234,
+         {kInitiatePowerOff, kExitPowerOff}, "The system refused to shut down (system error 1234)"},
+        {"access denied", 0x0C, {kAccessDenied}, true, 0, {kInitiatePowerOff},
+         "The system refused to shut down: Access is denied. (system error 5)"},
+        {"a restart denied", 0x06, {kAccessDenied}, true, 0, {kInitiateRestart},
+         "The system refused to restart: Access is denied. (system error 5)"},
+        {"a shutdown already under way", 0x0C, {kErrorShutdownInProgress}, true, 0, {kInitiatePowerOff}, ""},
+        {"a restart while one is under way", 0x06, {kErrorShutdownInProgress}, true, 0, {kInitiateRestart}, ""},
+        {"under way, as the older request says", 0x0C, {kErrorCallNotImplemented}, false, kErrorShutdownInProgress,
+         {kInitiatePowerOff, kExitPowerOff}, ""},
+        {"another shutdown scheduled", 0x0C, {kErrorShutdownIsScheduled, kErrorSuccess}, true, 0,
+         {kInitiatePowerOff, kInitiatePowerOffNow}, ""},
+        {"another shutdown scheduled, restart", 0x06, {kErrorShutdownIsScheduled, kErrorSuccess}, true, 0,
+         {kInitiateRestart, kInitiateRestartNow}, ""},
+        {"scheduled, then under way", 0x0C, {kErrorShutdownIsScheduled, kErrorShutdownInProgress}, true, 0,
+         {kInitiatePowerOff, kInitiatePowerOffNow}, ""},
+        // Asked once more, never in a loop, and never the older way: the
+        // system has the request.
+        {"scheduled, and still scheduled", 0x0C, {kErrorShutdownIsScheduled}, true, 0,
+         {kInitiatePowerOff, kInitiatePowerOffNow},
+         "The system refused to shut down: A system shutdown has already been scheduled. (system error 1190)"},
+        {"scheduled, then denied", 0x06, {kErrorShutdownIsScheduled, kAccessDenied}, true, 0,
+         {kInitiateRestart, kInitiateRestartNow}, "The system refused to restart: Access is denied. (system error 5)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         RecordingExitRequestCalls system;
         system.tokenOpens = false;
-        system.initiateAnswer = c.initiateAnswer;
+        system.initiateAnswers = c.initiateAnswers;
         system.exitAccepted = c.exitAccepted;
+        system.exitError = c.exitError;
         const ExitResult result = RequestSystemExit(c.flags, system);
         std::vector<std::string> requests(system.calls.begin() + 2, system.calls.end()); // after the token's calls
-        EXPECT_EQ(requests, c.expectedRequests) << c.what;
-        EXPECT_EQ(result.accepted, c.expectedAccepted) << c.what;
-        EXPECT_EQ(result.reason, c.expectedAccepted ? "" : system.refusal) << c.what;
+        EXPECT_EQ(requests, c.expectedRequests);
+        EXPECT_EQ(result.accepted, c.expectedReason[0] == '\0');
+        EXPECT_EQ(result.reason, c.expectedReason);
     }
 }
 
@@ -214,19 +270,20 @@ struct ResultCase {
 };
 
 TEST(RequestSystemExit, ReportsWhetherTheSystemAcceptedAndWhyNot) {
+    const char* const denied = "The system refused to shut down: Access is denied. (system error 5)";
     const ResultCase cases[] = {
         {"accepted", kPlatformWin32Nt, true, kErrorSuccess, true, ""},
         {"accepted without a token", kPlatformWin32Nt, false, kErrorSuccess, true, ""},
         {"accepted, not NT", 1, true, kErrorSuccess, true, ""},
-        {"refused", kPlatformWin32Nt, true, 5, false, "Access is denied (system error 5)"},
-        {"refused without a token", kPlatformWin32Nt, false, 5, false, "Access is denied (system error 5)"},
-        {"refused, not NT", 0, true, 5, false, "Access is denied (system error 5)"},
+        {"refused", kPlatformWin32Nt, true, kAccessDenied, false, denied},
+        {"refused without a token", kPlatformWin32Nt, false, kAccessDenied, false, denied},
+        {"refused, not NT", 0, true, kAccessDenied, false, denied},
     };
     for (const auto& c : cases) {
         RecordingExitRequestCalls system;
         system.platform = c.platform;
         system.tokenOpens = c.tokenOpens;
-        system.initiateAnswer = c.initiateAnswer;
+        system.initiateAnswers = {c.initiateAnswer};
         const ExitResult result = RequestSystemExit(0x0C, system);
         EXPECT_EQ(result.accepted, c.expectedAccepted) << c.what;
         EXPECT_EQ(result.reason, c.expectedReason) << c.what;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,20 +79,25 @@ public:
 };
 
 // The system's idle sleep, held off and allowed: what is held now, and
-// every call in order.
+// every call in order; and each wake asked for.
 class RecordingKeepAwake final : public IKeepAwake {
 public:
     void HoldOffIdleSleep(std::string_view reason) override {
         calls.push_back("hold " + std::string(reason));
         ++holds;
     }
+    void RenewHold(std::string_view reason) override {
+        calls.push_back(holds == 1 ? "renew " + std::string(reason) : "renew without one hold");
+    }
     void AllowIdleSleep() override {
         calls.push_back("allow");
         --holds;
     }
+    void WakeAt(std::optional<Instant> when) override { wakes.push_back(when); }
     bool Held() const { return holds > 0; }
     std::vector<std::string> calls;
     int holds = 0; // more than one is a hold taken twice
+    std::vector<std::optional<Instant>> wakes; // none: the wake taken back
 };
 
 // A window with every outside service faked, in virtual time.

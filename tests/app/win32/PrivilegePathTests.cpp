@@ -44,7 +44,8 @@ public:
         exitRequests.push_back({flags, reason});
         return true;
     }
-    std::string LastErrorText() override { return {}; }
+    std::uint32_t LastError() override { return ERROR_SUCCESS; }
+    std::string SystemMessage(std::uint32_t) override { return {}; }
 
     power::Win32ExitRequestCalls real;
     bool opened = false;
@@ -85,9 +86,9 @@ TEST(PrivilegePath, TheShutdownPrivilegeIsEnabledForReal) {
     EXPECT_TRUE(system.adjusted);
     EXPECT_EQ(system.lastError, static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_TRUE(ShutdownPrivilegeEnabled(system.shutdownLuid));
-    // Power off with every session forced, then the older request; both
-    // with the planned reason.
-    EXPECT_EQ(system.initiateRequests, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x0B, 0x80000000}}));
+    // Power off with every session forced and the updates installed, then
+    // the older request; both with the planned reason.
+    EXPECT_EQ(system.initiateRequests, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x4B, 0x80000000}}));
     EXPECT_EQ(system.exitRequests, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x0C, 0x80000000}}));
     EXPECT_TRUE(result.accepted);
 }

@@ -3,7 +3,10 @@
 # own: Wine answers InitiateShutdownW as not implemented, and ExitWindowsEx,
 # which the program asks then, by ending the prefix's session with
 # wineboot, and its process trace shows the command: "--shutdown" for
-# power-off, none for reboot; "--kill" for the forced close. Armed, the
+# power-off, none for reboot; "--kill" for the forced close. Wine's stub of
+# InitiateShutdownW logs the flags it was given, in decimal: 75 (0x4B, both
+# sessions forced, power off, updates installed) for Shutdown, 7 (0x07, the
+# same with restart and no updates) for Restart. Armed, the
 # program held off idle sleep, and let go after the request (the execution
 # states Wine logs).
 #   e2e-exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
@@ -11,7 +14,7 @@ source "$(dirname "$0")/wine-session.sh"
 
 e2e_start "$@"
 
-request() { # action: shutdown | restart
+request() { # action (shutdown | restart), InitiateShutdownW's flags in decimal
     program_start "$exe"
     wait_for 60 visible_window || { echo "FAIL: no window appeared" >&2; exit 1; }
     [ "$1" = restart ] && click_on RadioButton2 # "Restart"
@@ -28,16 +31,20 @@ request() { # action: shutdown | restart
     # a stub that answers "not implemented", and the older one followed.
     grep -q 'InitiateShutdownW' "$program_log" ||
         { echo "FAIL: $1: InitiateShutdownW was not asked first" >&2; exit 1; }
+    asked=$(grep -o 'InitiateShutdownW (null), (null), 0, [0-9]*,' "$program_log" | head -n1 || true)
+    [ "$asked" = "InitiateShutdownW (null), (null), 0, $2," ] ||
+        { echo "FAIL: $1: InitiateShutdownW was asked as '$asked', not with the flags $2" >&2; exit 1; }
+    echo "$1: $asked"
     expect_execution_states 1 "0x80000001 0x80000000" || exit 1
     "$wineserver" -w # the session ends with it
 }
 
-request shutdown
+request shutdown 75
 case $command in
 *'--kill --shutdown"') ;;
 *) echo "FAIL: Shutdown did not ask for a forced power-off" >&2; exit 1 ;;
 esac
-request restart
+request restart 7
 case $command in
 *'--kill"') ;;
 *) echo "FAIL: Restart did not ask for a forced reboot" >&2; exit 1 ;;
