@@ -4,7 +4,7 @@
 #include "CommandBus.h"
 #include "CommandLine.h"
 #include "Commands.h"
-#include "ExitWait.h"
+#include "NativeWait.h"
 #include "PrintableText.h"
 #include "ProgramLaunch.h"
 #include "SdBusMessage.h"
@@ -117,13 +117,14 @@ const char* MemberOf(const cli::Command& command) {
     if (std::holds_alternative<cli::Arm>(command)) return Text(bus::kArm);
     if (std::holds_alternative<cli::Cancel>(command)) return Text(bus::kCancel);
     if (std::holds_alternative<cli::Status>(command)) return Text(bus::kStatus);
+    if (std::holds_alternative<cli::Postpone>(command)) return Text(bus::kPostpone);
     return Text(bus::kShow);
 }
 
 CommandAnswer ReadReply(sd_bus_message* reply, const cli::Command& command) {
     const CommandAnswer unreadable = Unreachable("The running program gave an answer this command cannot read");
     const char* text = nullptr;
-    if (std::holds_alternative<cli::Status>(command)) {
+    if (std::holds_alternative<cli::Status>(command) || std::holds_alternative<cli::Postpone>(command)) {
         int armed = 0;
         if (sd_bus_message_read(reply, "bs", &armed, &text) <= 0) return unreadable;
         return {armed != 0 ? cli::kExitDone : cli::kExitNothingArmed, bus::OneLine(text), {}};
@@ -269,7 +270,9 @@ int AnswerCommand(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const cli::CommandLine line = cli::ParseCommandLine(arguments);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, VESPERON_VERSION)) return Print(*answer);
-    if (const cli::AfterExit* wait = process::AfterExitOf(line)) return WaitThenHandOver(*wait, argv[0], AnswerCommand);
+    if (std::optional<process::NativeWait> wait = process::NativeWaitOf(line)) {
+        return WaitThenHandOver(std::move(*wait), argv[0], AnswerCommand);
+    }
     const cli::Command command = HandedOver(line);
     std::variant<Bus, NoBus> opened = OpenSessionBus(deadlines.answer);
     if (const auto* noBus = std::get_if<NoBus>(&opened)) return Print(Unreachable(noBus->reason));
