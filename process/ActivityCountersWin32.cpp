@@ -5,9 +5,16 @@
 // interrupt time, which stops while the machine sleeps. A pause is a
 // Sleep: Ctrl-C in the caller's console ends the process as it ends any
 // console program, before anything is armed.
+
+// GetIfTable2 and QueryUnbiasedInterruptTime come with Windows 7's headers.
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0601
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#endif
 #include "ActivityCounters.h"
 
 #include <winsock2.h>
+#include <ws2ipdef.h>
 #include <windows.h>
 #include <iphlpapi.h>
 #include <netioapi.h>

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #ifndef _WIN32
@@ -33,6 +34,8 @@ TEST(NativeActivityCounters, TheNetworksCountersLeaveLoopbackOutAndNeverGoBack) 
     const ActivityReading second = counters->Read(cli::Activity::Network);
     EXPECT_GT(second.atMs, first.atMs);
     EXPECT_EQ(first.counters.size() % 2, 0U);
+    // Which interfaces a machine counts is its own: said, for the log.
+    std::printf("interfaces counted: %zu\n", first.counters.size() / 2);
     for (const ActivityCounter& counter : first.counters) {
         SCOPED_TRACE(counter.key);
         EXPECT_TRUE(counter.key.ends_with(" received") || counter.key.ends_with(" sent"));

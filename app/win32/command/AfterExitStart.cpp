@@ -38,7 +38,7 @@ void WriteLines(std::string_view text) {
 }
 
 // A console is written as it is, carriage returns included.
-void WriteConsole(std::string_view text) {
+void WriteToConsole(std::string_view text) {
     const std::wstring wide = Widen(text);
     DWORD written = 0;
     WriteConsoleW(ErrorConsole(), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
@@ -58,7 +58,7 @@ int WaitThenHandOver(process::NativeWait wait,
     // Spaces clear the old line on every console, with terminal sequences or without.
     std::optional<process::LineTerminal> terminal;
     if (console) terminal = process::LineTerminal{process::LineTerminal::Clear::Spaces, ConsoleColumns};
-    process::WaitingLine line(console ? WriteConsole : WriteLines, NowMs, terminal);
+    process::WaitingLine line(console ? WriteToConsole : WriteLines, NowMs, terminal);
     const process::Waited waited = process::WaitUntilMet(*wait.condition, wait.arm, then, line);
     wait = {};
     if (waited.kind != process::Waited::Kind::Ended) PrintAnswer({cli::kExitDone, {}, waited.reason});
