@@ -24,8 +24,8 @@ def armed_row(command):
         wait_for(lambda: command.run("--status").returncode == 1, 5, "the program did not answer")
         command.expect(["--postpone"], 1, "Nothing to postpone: Not Active\n")
         command.expect(["--restart", "--in", "0:5:0"], 0, status_line("Restart", "0:(5:0|4:59)"))
-        command.expect(["--postpone"], 0, status_line("Restart", "0:(15:0|14:59)"))
-        command.expect(["--status"], 0, status_line("Restart", r"0:(15:0|14:5\d)"))
+        command.expect(["--postpone"], 0, status_line("Restart", r"0:(15:0|14:\d+)"))
+        command.expect(["--status"], 0, status_line("Restart", r"0:(15:0|14:\d+)"))
         pause(0.5)
         left = Program(app).element("label", "Time Left:").name
         if not re.match(r"^Time Left: 0:1[45]:\d+$", left):

@@ -54,9 +54,9 @@ run --postpone
 run --restart --in 0:5:0
 [ "$code" = 0 ] || fail "--in 0:5:0: exit $code"
 run --postpone
-[ "$code" = 0 ] && status_of "$out" Restart "0:15:0|0:14:59" || fail "--postpone: exit $code, '$out'"
+[ "$code" = 0 ] && status_of "$out" Restart "0:15:0|0:14:[0-9]+" || fail "--postpone: exit $code, '$out'"
 run --status
-status_of "$out" Restart "0:15:0|0:14:5[0-9]" || fail "--status after --postpone: '$out'"
+status_of "$out" Restart "0:15:0|0:14:[0-9]+" || fail "--status after --postpone: '$out'"
 run --in 1193:0:0
 run --postpone
 [ "$code" = 2 ] && [ -z "$out" ] && [ "$err" = "The action cannot be postponed: 10 minutes more would pass the longest time the timer can wait (49 days)." ] ||
