@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "IntegerText.h"
+#include "QuietOptions.h"
 
 #include <cstddef>
 
@@ -19,9 +20,6 @@ constexpr std::string_view kRestart = "--restart";
 constexpr std::string_view kIn = "--in";
 constexpr std::string_view kAt = "--at";
 constexpr std::string_view kAfterExit = "--after-exit";
-constexpr std::string_view kAfterQuiet = "--after-quiet";
-constexpr std::string_view kBelow = "--below";
-constexpr std::string_view kFor = "--for";
 
 // An option's name: its word without the "--".
 constexpr std::string_view NameOf(std::string_view option) {
@@ -50,58 +48,6 @@ std::optional<Command> StandaloneCommand(std::string_view word) {
     if (word == "--version") return Version{};
     return std::nullopt;
 }
-
-// --after-quiet's three options, as they come; the level is read once the
-// activity it measures is known, wherever it was given.
-class QuietWords {
-public:
-    std::optional<UsageError> Take(std::string_view option, std::optional<std::string_view> value) {
-        std::optional<std::string_view>& slot = option == kAfterQuiet ? activity_ : option == kBelow ? level_ : for_;
-        if (slot) return UsageError{Quoted(option) + " is given twice"};
-        if (!value) {
-            if (option == kAfterQuiet) return UsageError{"'--after-quiet' needs what to wait for: network or cpu"};
-            if (option == kBelow) {
-                return UsageError{"'--below' needs a level: a rate like 50k or 1m for network, a share like 10% for cpu"};
-            }
-            return UsageError{"'--for' needs a duration: how long it must stay quiet, 0:0:10 to 24:0:0"};
-        }
-        slot = *value;
-        if (option == kAfterQuiet) {
-            const Parsed<Activity> activity = ReadActivity(*value);
-            if (const UsageError* error = ErrorOf(activity)) return *error;
-            quiet_.activity = std::get<Activity>(activity);
-        } else if (option == kFor) {
-            const Parsed<std::int64_t> seconds = ReadQuietFor(*value);
-            if (const UsageError* error = ErrorOf(seconds)) return *error;
-            quiet_.forSeconds = std::get<std::int64_t>(seconds);
-        }
-        return std::nullopt;
-    }
-
-    bool Given() const { return activity_ || level_ || for_; }
-    bool HasActivity() const { return activity_.has_value(); }
-    UsageError Unattached() const {
-        return UsageError{std::string(level_ ? "'--below'" : "'--for'") + " goes with --after-quiet"};
-    }
-
-    Parsed<Quiet> Read() const {
-        Quiet quiet = quiet_;
-        quiet.below = DefaultLevel(quiet.activity);
-        if (!for_) quiet.forSeconds = kQuietForSeconds;
-        if (level_) {
-            const Parsed<QuietLevel> level = ReadLevel(quiet.activity, *level_);
-            if (const UsageError* error = ErrorOf(level)) return *error;
-            quiet.below = std::get<QuietLevel>(level);
-        }
-        return quiet;
-    }
-
-private:
-    std::optional<std::string_view> activity_;
-    std::optional<std::string_view> level_;
-    std::optional<std::string_view> for_;
-    Quiet quiet_;
-};
 
 // The arguments, read left to right, and what they have said so far.
 class Reader {
@@ -149,7 +95,7 @@ private:
                 refusal = TakeTrigger(word);
             } else if (word == kAfterExit) {
                 refusal = TakeExitTarget();
-            } else if (word == kAfterQuiet || word == kBelow || word == kFor) {
+            } else if (QuietOptions::Takes(word)) {
                 refusal = quiet_.Take(word, TakeValue());
             } else if (word.starts_with('-')) {
                 refusal = UsageError{"unknown option " + Quoted(word)};
@@ -260,7 +206,7 @@ private:
     std::optional<std::string_view> triggerWord_;
     std::optional<std::variant<Delay, ClockTime>> when_;
     std::optional<ExitTarget> target_;
-    QuietWords quiet_;
+    QuietOptions quiet_;
 };
 
 } // namespace
