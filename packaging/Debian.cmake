@@ -103,4 +103,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's Tahoma (DesignFonts.h); the libraries' packages are added to it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wine)
 set(CPACK_STRIP_FILES ON)
+# The same bytes from every build of one commit: xz has no time stamp, and
+# the times in the package are the last commit's (PackageTime.cmake).
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_VESPERON_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${VESPERON_PACKAGING_DIR}/PackageTime.cmake")
 include(CPack)

@@ -2,11 +2,13 @@
 #include "NativeSystemExit.h"
 #include "SdBusMessage.h"
 
+#include <sys/socket.h>
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,12 +88,25 @@ int CallLogind(sd_bus* bus, const char* method, const char* types, int interacti
     return result;
 }
 
-ExitOutcome Call(const LogindRequest& request, Authorization authorization) {
+// Told of the connection a request waits on (nullptr once it no longer
+// does); false when the request has been withdrawn meanwhile.
+using WaitsOn = std::function<bool(sd_bus*)>;
+
+ExitOutcome Withdrawn(const LogindRequest& request) {
+    return {false, std::string("The request to ") + request.action +
+                       " was withdrawn: the program ended while the system waited for a password"};
+}
+
+ExitOutcome Call(const LogindRequest& request, Authorization authorization, const WaitsOn& waitsOn) {
     Bus bus;
     const int openResult = OpenSystemBus(bus);
     if (openResult < 0) {
         return {false, std::string("The system could not be asked to ") + request.action +
                            ": no connection to the system bus: " + std::strerror(-openResult)};
+    }
+    if (!waitsOn(bus.get())) {
+        waitsOn(nullptr); // the socket closes with the connection: it must not be shut down later
+        return Withdrawn(request);
     }
     sd_bus_error error = SD_BUS_ERROR_NULL;
     const std::unique_ptr<sd_bus_error, ErrorFree> errorGuard(&error);
@@ -101,7 +116,9 @@ ExitOutcome Call(const LogindRequest& request, Authorization authorization) {
     const bool interactive = authorization == Authorization::MayAskUser;
     const int callResult = CallLogind(bus.get(), request.method, "b", interactive ? 1 : 0,
                                       interactive ? kPasswordTimeoutUs : 0, error, reply);
+    const bool withdrawn = !waitsOn(nullptr);
     if (callResult >= 0) return {true, {}};
+    if (withdrawn) return Withdrawn(request);
     std::string why;
     if (sd_bus_error_is_set(&error) != 0) {
         why = error.message != nullptr && *error.message != '\0' ? error.message : "no reason given";
@@ -145,10 +162,29 @@ ExitAllowance NativeSystemExit::Permission(ExitFlags flags) {
 // Linux has no access tokens and no privilege to enable: logind's own
 // policy decides.
 ExitOutcome NativeSystemExit::RequestSystemExit(ExitFlags flags, Authorization authorization) {
-    if (const LogindRequest* request = RequestOf(flags)) return Call(*request, authorization);
+    // Withdraw() closes the connection the request waits on (its socket shut
+    // down: sd-bus itself stays on this thread), which ends the call at once.
+    const WaitsOn waitsOn = [this](sd_bus* bus) {
+        const std::lock_guard lock(waiting_);
+        waitingOn_ = bus != nullptr ? sd_bus_get_fd(bus) : -1;
+        return !withdrawn_;
+    };
+    if (const LogindRequest* request = RequestOf(flags)) return Call(*request, authorization, waitsOn);
     // logind offers no other forced exit; asking for something else would
     // be a guess, so nothing is sent.
     return {false, "The system has no exit request for the flags 0x" + Hex(flags.value)};
+}
+
+// A caller that leaves the system bus is the end of its question: logind
+// asks polkit about the caller's own bus name (a "system-bus-name"
+// subject), and polkit cancels an authentication whose subject's name has
+// gone, so the agent's dialog goes too; logind gets no authorization and
+// carries nothing out. Where a system does otherwise, the dialog stays
+// until it is answered or dismissed, and logind's answer finds no one.
+void NativeSystemExit::Withdraw() {
+    const std::lock_guard lock(waiting_);
+    withdrawn_ = true;
+    if (waitingOn_ >= 0) shutdown(waitingOn_, SHUT_RDWR);
 }
 
 } // namespace vesperon::power

@@ -122,4 +122,7 @@ ExitOutcome NativeSystemExit::RequestSystemExit(ExitFlags flags, Authorization) 
     return {result.accepted, result.reason};
 }
 
+// The request is answered at once: it never waits for a password.
+void NativeSystemExit::Withdraw() {}
+
 } // namespace vesperon::power

@@ -19,6 +19,10 @@ struct ProcessEntry {
     std::uint32_t id = 0;
     std::string name; // as the system lists it: blender, Steam.exe
     bool ours = false; // started by the user this command runs as
+    // When it started, in the system's own count (Linux: clock ticks since
+    // boot; Windows: its creation time); 0 where it cannot be read. Two
+    // processes that have had the same ID differ in it.
+    std::uint64_t started = 0;
     friend bool operator==(const ProcessEntry&, const ProcessEntry&) = default;
 };
 
@@ -35,12 +39,14 @@ public:
     // This command's own process.
     virtual std::uint32_t OwnId() const = 0;
     // The running process with this ID; none for an ID that is free, a
-    // process that has ended, or a thread.
+    // process that has ended, or a thread. A process runs while any of its
+    // threads runs, its first one ended or not.
     virtual std::optional<ProcessEntry> Find(std::uint32_t id) = 0;
     // Every running process of this name, whoever's, but never this one.
     virtual std::vector<ProcessEntry> FindNamed(std::string_view name) = 0;
     // Sleeps until at least one of these has ended (at once when one
-    // already has, or when its ID has meanwhile gone to another program),
+    // already has, or when its ID has meanwhile gone to another process:
+    // one that started at another moment, or of another name),
     // or until the user interrupts the wait (Ctrl-C, or the terminal or
     // the session ending). Raises std::system_error when the system cannot
     // wait.

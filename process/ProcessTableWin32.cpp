@@ -3,7 +3,7 @@
 // ends. Names come from a Toolhelp snapshot, the list Task Manager shows.
 // Ctrl-C in the caller's console ends the process as it ends any console
 // program, before anything is armed.
-#include "ProcessTable.h"
+#include "ProcessTableWin32.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -15,7 +15,6 @@
 namespace vesperon::process {
 namespace {
 
-constexpr DWORD kOpenRights = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
 // The most one wait holds (MAXIMUM_WAIT_OBJECTS); with more, the list is
 // read again each time one of these ends, and the others are met then.
 constexpr std::size_t kMostWatched = MAXIMUM_WAIT_OBJECTS;
@@ -78,53 +77,67 @@ std::wstring ImageName(HANDLE process) {
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
-// The user a token stands for, as its SID's bytes.
-std::vector<BYTE> TokenUserOf(HANDLE process) {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &opened)) return {};
-    const Handle token(opened);
-    DWORD size = 0;
-    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return {};
-    const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
-    const auto* bytes = static_cast<const BYTE*>(sid);
-    return {bytes, bytes + GetLengthSid(sid)};
-}
+// The owners the session's list names, read once, when first asked.
+class SessionOwners {
+public:
+    explicit SessionOwners(IWin32Processes& system) : system_(system) {}
+    Sid Of(DWORD id) {
+        if (!read_) {
+            list_ = system_.SessionProcesses();
+            read_ = true;
+        }
+        if (!list_) return {};
+        for (const SessionProcess& process : *list_) {
+            if (process.id == id) return process.user;
+        }
+        return {};
+    }
+
+private:
+    IWin32Processes& system_;
+    bool read_ = false;
+    std::optional<std::vector<SessionProcess>> list_;
+};
 
 bool Running(HANDLE process) {
     return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
 }
 
-class Win32ProcessTable final : public IProcessTable {
+class Win32Table final : public IProcessTable {
 public:
-    Win32ProcessTable() : ownUser_(TokenUserOf(GetCurrentProcess())) {}
+    Win32Table(std::unique_ptr<IWin32Processes> owned, IWin32Processes& system)
+        : owned_(std::move(owned)), system_(system), ownUser_(system.TokenUser(GetCurrentProcess())) {}
 
     std::uint32_t OwnId() const override { return GetCurrentProcessId(); }
 
     std::optional<ProcessEntry> Find(std::uint32_t id) override {
-        const Handle process(OpenProcess(kOpenRights, FALSE, id));
+        SessionOwners owners(system_);
+        const Handle process(system_.Open(id));
         if (!process) {
             // The process is there, but not this user's to open.
-            if (GetLastError() == ERROR_ACCESS_DENIED) return ProcessEntry{id, SnapshotName(id), false};
+            if (GetLastError() == ERROR_ACCESS_DENIED) return ProcessEntry{id, SnapshotName(id), Ours(nullptr, id, owners)};
             return std::nullopt;
         }
         if (!Running(process.Get())) return std::nullopt;
-        return ProcessEntry{id, Narrow(ImageName(process.Get())), Ours(process.Get())};
+        return ProcessEntry{id, Narrow(ImageName(process.Get())), Ours(process.Get(), id, owners),
+                            system_.Started(process.Get()).value_or(0)};
     }
 
     std::vector<ProcessEntry> FindNamed(std::string_view name) override {
         const std::wstring wanted = Widen(name);
         std::vector<ProcessEntry> found;
         const DWORD own = GetCurrentProcessId();
+        SessionOwners owners(system_);
         ForEachProcess([&](const PROCESSENTRY32W& entry) {
             if (entry.th32ProcessID == own || entry.th32ProcessID == 0 || !NameMatches(entry.szExeFile, wanted)) {
                 return;
             }
-            const Handle process(OpenProcess(kOpenRights, FALSE, entry.th32ProcessID));
+            const Handle process(system_.Open(entry.th32ProcessID));
             if (!process && GetLastError() != ERROR_ACCESS_DENIED) return; // ended meanwhile
             if (process && !Running(process.Get())) return;
-            found.push_back({entry.th32ProcessID, Narrow(entry.szExeFile), process && Ours(process.Get())});
+            const std::uint64_t started = process ? system_.Started(process.Get()).value_or(0) : 0;
+            found.push_back({entry.th32ProcessID, Narrow(entry.szExeFile),
+                             Ours(process.Get(), entry.th32ProcessID, owners), started});
         });
         return found;
     }
@@ -133,12 +146,16 @@ public:
         std::vector<Handle> held;
         std::vector<HANDLE> handles;
         for (const ProcessEntry& process : processes.first(std::min(processes.size(), kMostWatched))) {
-            Handle opened(OpenProcess(kOpenRights, FALSE, process.id));
+            Handle opened(system_.Open(process.id));
             if (!opened && GetLastError() == ERROR_INVALID_PARAMETER) return {};
             if (!opened) Fail("OpenProcess");
-            // The ID is held now: if it already belongs to another program,
-            // the one looked for has ended.
+            // The ID is held now: if it already belongs to another process
+            // (one that started at another moment, or of another name), the
+            // one looked for has ended.
             if (!Running(opened.Get())) return {};
+            const std::optional<std::uint64_t> started = system_.Started(opened.Get());
+            if (!started) Fail("GetProcessTimes");
+            if (*started != process.started) return {};
             const std::wstring image = ImageName(opened.Get());
             if (!image.empty() && !SameText(image, Widen(process.name))) return {};
             handles.push_back(opened.Get());
@@ -153,9 +170,19 @@ public:
     }
 
 private:
-    bool Ours(HANDLE process) const {
-        const std::vector<BYTE> user = TokenUserOf(process);
-        return !user.empty() && user == ownUser_;
+    // A process is the user's when it runs as the user. Its token says so
+    // where this user may open it; an elevated process of the same user
+    // denies that to a normal command, and the session's list names the
+    // user of each process without opening any. A process whose owner
+    // neither tells is counted as another user's: those are the system's
+    // own (protected processes), and a name's wait must not wait for them.
+    bool Ours(HANDLE process, DWORD id, SessionOwners& owners) {
+        if (process != nullptr) {
+            const Sid user = system_.TokenUser(process);
+            if (!user.empty()) return user == ownUser_;
+        }
+        const Sid listed = owners.Of(id);
+        return !listed.empty() && listed == ownUser_;
     }
 
     template <typename Visit>
@@ -177,13 +204,21 @@ private:
         return name;
     }
 
-    std::vector<BYTE> ownUser_;
+    std::unique_ptr<IWin32Processes> owned_; // the system's, when none is given
+    IWin32Processes& system_;
+    Sid ownUser_;
 };
 
 } // namespace
 
+std::unique_ptr<IProcessTable> Win32ProcessTable(IWin32Processes& system) {
+    return std::make_unique<Win32Table>(nullptr, system);
+}
+
 std::unique_ptr<IProcessTable> NativeProcessTable() {
-    return std::make_unique<Win32ProcessTable>();
+    auto system = std::make_unique<SystemWin32Processes>();
+    IWin32Processes& used = *system;
+    return std::make_unique<Win32Table>(std::move(system), used);
 }
 
 } // namespace vesperon::process

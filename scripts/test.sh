@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (Linux, Linux under the
 # sanitizers, and the Windows cross build) and runs every test: the Windows
-# test programs under Wine on a virtual display. Ends with how long each
-# phase took, so a slow phase shows in every log.
+# test programs under Wine on a virtual display, then builds the release
+# files once more in another folder and checks that they are the same
+# bytes. Ends with how long each phase took, so a slow phase shows in every
+# log.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,6 +77,12 @@ for preset in "${built[@]}"; do
   *) phase "tests $preset" ctest --preset "$preset" --output-junit "$results_dir/$preset.xml" || true ;;
   esac
 done
+
+# The release files come out the same bytes from a second build of the
+# tree in another folder, at another time.
+if [[ " ${built[*]} " == *" linux "* && " ${built[*]} " == *" windows "* ]]; then
+  phase "release bytes" "$root/tests/release/same-bytes.sh" "$root" || true
+fi
 
 if [ "$failed" -eq 0 ] && [ "${#built[@]}" -eq 3 ]; then
   echo "==== all test runs passed"

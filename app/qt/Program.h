@@ -58,7 +58,7 @@ private:
     QtMessageDialog messages_;
     QtErrorReport errors_;
     power::NativeSystemExit system_;
-    ResponsiveSystemExit power_{system_};
+    ResponsiveSystemExit power_{system_, [this] { system_.Withdraw(); }};
     IdleSleepInhibitor awake_;
     MainWindow window_;
     std::unique_ptr<CountdownWindow> countdown_;

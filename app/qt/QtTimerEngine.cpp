@@ -1,5 +1,7 @@
 #include "QtTimerEngine.h"
 
+#include "TimerPeriod.h"
+
 #include <QSocketNotifier>
 
 #include <sys/timerfd.h>
@@ -94,20 +96,15 @@ void QtTimerEngine::Expired(TimerId id) {
     if (read(running.descriptor, &expirations, sizeof expirations) != sizeof expirations) return;
 
     const nanoseconds now = ClockNow();
-    const bool due = now >= running.start + running.period;
-    if (due) {
-        // The next period follows on from this one's end; periods missed
-        // under load or in sleep are dropped and one tick stands for them.
-        running.start += running.period;
-        if (running.start + running.period <= now) running.start = now;
-    }
+    const PeriodCheck checked = CheckPeriod(running.start, running.period, now);
+    running.start = checked.start;
     if (!Schedule(running, now)) {
         // No timer for the next segment: the timer ends here.
         Release(running);
         timers_.erase(found);
         return;
     }
-    if (!due) return;
+    if (!checked.due) return;
 
     // The handler may stop this very timer, or open a modal box whose loop
     // runs further ticks: it runs from a copy, with the next period already

@@ -16,15 +16,6 @@
 namespace vesperon::win32 {
 namespace {
 
-// Active Accessibility's functions, from its DLLs, loaded at the first
-// request only: a program run without a screen reader neither imports nor
-// loads them.
-struct AccessibilityApi {
-    decltype(&CreateStdAccessibleObject) createStandard = nullptr;
-    decltype(&LresultFromObject) resultFromObject = nullptr;
-    decltype(&SysAllocStringLen) allocString = nullptr;
-};
-
 template <typename Function>
 bool Resolve(const wchar_t* dll, const char* name, Function& function) {
     HMODULE module = GetModuleHandleW(dll);
@@ -53,7 +44,11 @@ bool IsSelf(const VARIANT& child) {
 // The standard client object of a window, with its own name where one is
 // given, and the texts it paints as simple elements (child ids 1, 2, ...)
 // after its child windows; every other property and method passes through
-// to the standard object. (A COM object ends in its own Release, never
+// to the standard object. It is one COM object of its own: it answers for
+// its own interfaces only, each giving the same IUnknown, and never hands
+// out the standard object's (a client asking through another interface
+// would get the standard object, its role and name, and marshalling would
+// reach past this one). (A COM object ends in its own Release, never
 // through an interface pointer, so the interfaces have no virtual
 // destructor.)
 #pragma GCC diagnostic push
@@ -69,10 +64,10 @@ public:
         *out = nullptr;
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
-        } else if (iid == __uuidof(IEnumVARIANT) && !parts_.texts.empty()) {
-            *out = static_cast<IEnumVARIANT*>(this);
+        } else if (iid == __uuidof(IEnumVARIANT)) {
+            *out = static_cast<IEnumVARIANT*>(this); // its children: the child windows, then the texts
         } else {
-            return standard_->QueryInterface(iid, out); // IOleWindow, and the enumeration of child windows
+            return E_NOINTERFACE;
         }
         AddRef();
         return S_OK;
@@ -258,15 +253,23 @@ private:
 LRESULT AnswerClientObject(HWND window, WPARAM wParam, LPARAM lParam, ClientObjectParts parts) {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
     const std::optional<AccessibilityApi> api = LoadAccessibilityApi();
+    return api ? AnswerClientObject(window, wParam, lParam, std::move(parts), *api) : 0;
+}
+
+LRESULT AnswerClientObject(HWND window, WPARAM wParam, LPARAM lParam, ClientObjectParts parts,
+                           const AccessibilityApi& api) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
     IAccessible* standard = nullptr;
-    if (!api || FAILED(api->createStandard(window, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
-                                           reinterpret_cast<void**>(&standard)))) {
+    if (FAILED(api.createStandard(window, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
+                                  reinterpret_cast<void**>(&standard)))) {
         return 0;
     }
-    auto* object = new ClientObject(*api, standard, std::move(parts), window);
-    const LRESULT result = api->resultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
+    auto* object = new ClientObject(api, standard, std::move(parts), window);
+    const LRESULT result = api.resultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
     object->Release(); // the result holds its own reference
-    return result;
+    // A failure is a COM error code, which the caller must not give as its
+    // answer: the standard object is better than none.
+    return result < 0 ? 0 : result;
 }
 
 } // namespace vesperon::win32

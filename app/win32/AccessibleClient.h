@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <optional>
 #include <string>
@@ -23,9 +24,20 @@ struct ClientObjectParts {
     std::vector<PaintedText> texts; // simple elements after its child windows
 };
 
+// Active Accessibility's functions that the object needs, from its DLLs.
+struct AccessibilityApi {
+    decltype(&CreateStdAccessibleObject) createStandard = nullptr;
+    decltype(&LresultFromObject) resultFromObject = nullptr;
+    decltype(&SysAllocStringLen) allocString = nullptr;
+};
+
 // The answer to WM_GETOBJECT with such an object for OBJID_CLIENT; 0 for
-// any other object (DefWindowProc answers), or where Active Accessibility
-// cannot be loaded.
+// any other object, where Active Accessibility cannot be loaded, or where
+// the object cannot be handed out (a failed LresultFromObject): the
+// caller's DefWindowProc answers then, with the standard object. The
+// functions are loaded at the first request, or given (a seam for tests).
 LRESULT AnswerClientObject(HWND window, WPARAM wParam, LPARAM lParam, ClientObjectParts parts);
+LRESULT AnswerClientObject(HWND window, WPARAM wParam, LPARAM lParam, ClientObjectParts parts,
+                           const AccessibilityApi& api);
 
 } // namespace vesperon::win32

@@ -12,6 +12,8 @@
 #include "Program.h"
 #include "Win32Text.h"
 
+#include <objbase.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -20,6 +22,39 @@ namespace vesperon::win32 {
 namespace {
 
 constexpr wchar_t kStartupFailureCaption[] = L"Application Error";
+
+// The window's thread as a single-threaded apartment, from before the first
+// window until after the last: a screen reader is handed the windows'
+// accessible objects through COM (LresultFromObject), which needs it. A
+// thread already in another apartment is left as it is. COM's DLL is
+// loaded here, for the program only: a start that hands its command over
+// neither imports nor loads it.
+class WindowApartment {
+public:
+    WindowApartment() : com_(LoadLibraryW(L"ole32.dll")) {
+        const auto enter = Function<decltype(&CoInitializeEx)>("CoInitializeEx");
+        leave_ = Function<decltype(&CoUninitialize)>("CoUninitialize");
+        entered_ = enter != nullptr && leave_ != nullptr &&
+                   SUCCEEDED(enter(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    }
+    ~WindowApartment() {
+        if (entered_) leave_();
+        if (com_ != nullptr) FreeLibrary(com_);
+    }
+    WindowApartment(const WindowApartment&) = delete;
+    WindowApartment& operator=(const WindowApartment&) = delete;
+
+private:
+    template <typename Pointer>
+    Pointer Function(const char* name) const {
+        // Through the generic function type, which any function pointer converts to and from.
+        return com_ == nullptr ? nullptr
+                               : reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(GetProcAddress(com_, name)));
+    }
+    HMODULE com_;
+    decltype(&CoUninitialize) leave_ = nullptr;
+    bool entered_ = false;
+};
 
 std::wstring ModuleName(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');
@@ -58,6 +93,7 @@ int RunMessageLoop(HWND mainWindow) {
 }
 
 int RunApplication(HINSTANCE instance, IShellNotify& shell, ISystemExit& power, CommandReceiver* commands) {
+    const WindowApartment apartment; // outlives the program and its windows
     std::unique_ptr<Program> program;
     try {
         program = std::make_unique<Program>(instance, ProgramDependencies{.power = power, .shell = shell});

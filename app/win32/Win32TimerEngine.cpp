@@ -1,8 +1,10 @@
 #include "Win32TimerEngine.h"
 
+#include "TimerPeriod.h"
 #include "WindowProcedure.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace vesperon::win32 {
@@ -11,6 +13,11 @@ namespace {
 
 constexpr wchar_t kTimerWindowClass[] = L"VesperonTimers";
 constexpr ULONGLONG kUsPerMs = 1'000;
+
+// Microseconds of the clock as the period rule takes them.
+std::chrono::microseconds OnClock(ULONGLONG us) {
+    return std::chrono::microseconds(static_cast<std::chrono::microseconds::rep>(us));
+}
 
 } // namespace
 
@@ -112,20 +119,17 @@ void Win32TimerEngine::Check(TimerId timer) {
     if (found == timers_.end()) return;
     Running& running = found->second;
     const ULONGLONG now = api_.now();
-    const ULONGLONG period = running.period * kUsPerMs;
-    const bool due = now >= running.start + period;
-    if (due) {
-        // The next period follows on from this one's end; periods missed
-        // under load or in sleep are dropped and one tick stands for them.
-        running.start += period;
-        if (running.start + period <= now) running.start = now;
-    }
+    const PeriodCheck checked =
+        CheckPeriod(OnClock(running.start), std::chrono::milliseconds(running.period), OnClock(now));
+    // Whole microseconds: the rule only adds periods of whole milliseconds.
+    running.start =
+        static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::microseconds>(checked.start).count());
     if (!Schedule(timer, running, now)) {
         // No timer for the next segment: the timer ends here.
         timers_.erase(found);
         return;
     }
-    if (!due) return;
+    if (!checked.due) return;
     // The handler may stop or restart this very timer: call a copy.
     const std::function<void()> onTick = running.onTick;
     if (onTick) onTick();

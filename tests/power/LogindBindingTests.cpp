@@ -1,14 +1,19 @@
 // The Linux exit request against python-dbusmock's logind on a private
-// system bus (LogindBindingFixture.h): the call each request makes, the
-// flags it refuses without asking, the system's refusals, and a connection
+// system bus (LogindBindingFixture.h): the call each request makes (and its
+// header flag, as a monitor on the bus sees it), the flags it refuses
+// without asking, the system's refusals, and a connection
 // of its own for each request.
+#include "BusMonitor.h"
 #include "LogindBindingFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -75,6 +80,37 @@ TEST_F(LogindBinding, ARequestLetsThePasswordBeAskedOnlyWhenArmedSo) {
         const ExitOutcome result = Request(flags, authorization);
         EXPECT_TRUE(result.accepted) << call << ": " << result.reason;
         EXPECT_EQ(mock.Calls(), std::vector<std::string>{call});
+    }
+}
+
+// The password may be asked only where the message itself says so: its
+// header flag, read on the bus, goes with the argument, and never on a
+// request made as allowed or on a question at arming.
+TEST_F(LogindBinding, OnlyARequestThatMayAskCarriesTheInteractiveFlag) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* member;
+        std::optional<bool> argument;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"shut down, may ask", [] { Request(kShutdown, Authorization::MayAskUser); }, "PowerOff", true, true},
+        {"shut down, as allowed", [] { Request(kShutdown, Authorization::AsAllowed); }, "PowerOff", false, false},
+        {"restart, may ask", [] { Request(kRestart, Authorization::MayAskUser); }, "Reboot", true, true},
+        {"restart, as allowed", [] { Request(kRestart, Authorization::AsAllowed); }, "Reboot", false, false},
+        {"the question for shutting down", [] { Ask(kShutdown); }, "CanPowerOff", std::nullopt, false},
+        {"the question for restarting", [] { Ask(kRestart); }, "CanReboot", std::nullopt, false},
+    };
+    BusMonitor monitor(PrivateBus(), "org.freedesktop.login1.Manager");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::optional<BusMonitor::Call> seen = monitor.Next(std::chrono::seconds(10));
+        ASSERT_TRUE(seen.has_value()) << "no call seen on the bus";
+        EXPECT_EQ(seen->member, c.member);
+        EXPECT_EQ(seen->argument, c.argument);
+        EXPECT_EQ(seen->allowsInteractiveAuthorization, c.flag);
     }
 }
 

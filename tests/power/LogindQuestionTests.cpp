@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,12 +58,29 @@ TEST_F(LogindBinding, ArmingAsksWhetherTheRequestWillBeAllowed) {
 }
 
 // An answer that does not come at once is not waited for: Activate goes on
-// as if the system had said yes (the late answer here would be "no").
-TEST_F(LogindBinding, ALateAnswerCountsAsAllowed) {
-    mock.AnswerLate("CanPowerOff", 2);
-    const ExitAllowance allowance = Ask(kShutdown);
-    EXPECT_EQ(allowance.permission, ExitPermission::Allowed);
-    EXPECT_EQ(allowance.reason, "");
+// as if the system had said yes (the late answer here, a second late, would
+// be "no"), and the question gives up well within that second. A loaded
+// machine may hold one question up; one that waits for its answer is late
+// every time, so the question is asked up to three times and must come
+// back in time once.
+TEST_F(LogindBinding, ALateAnswerCountsAsAllowedAndIsNotWaitedFor) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kBound{700};
+    mock.AnswerLate("CanPowerOff", 1);
+    std::string took;
+    bool inTime = false;
+    for (int attempt = 0; attempt < 3 && !inTime; ++attempt) {
+        const Clock::time_point start = Clock::now();
+        const ExitAllowance allowance = Ask(kShutdown);
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        EXPECT_EQ(allowance.permission, ExitPermission::Allowed);
+        EXPECT_EQ(allowance.reason, "");
+        took += std::to_string(tookMs.count()) + " ms ";
+        inTime = tookMs < kBound;
+        // The mock answers nobody else until its late answer is out.
+        mock.ClearCalls();
+    }
+    EXPECT_TRUE(inTime) << "the question took " << took;
 }
 
 } // namespace

@@ -133,6 +133,11 @@ void MockLogind::AnswerLate(const std::string& question, int seconds) {
     const Message reply(Call("AddMethod", "sssss", kManager, question.c_str(), "", "s", code.c_str()));
 }
 
+void MockLogind::AcceptLate(const std::string& method, int seconds) {
+    const std::string code = "__import__('time').sleep(" + std::to_string(seconds) + ")";
+    const Message reply(Call("AddMethod", "sssss", kManager, method.c_str(), "b", "", code.c_str()));
+}
+
 void MockLogind::Restore() {
     for (const char* method : {"PowerOff", "Reboot"}) {
         const Message reply(Call("AddMethod", "sssss", kManager, method, "b", "", ""));

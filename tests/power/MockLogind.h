@@ -31,6 +31,10 @@ public:
     // From now on the question answers only after this many seconds, and
     // then "no": an answer taken then would be a refusal.
     void AnswerLate(const std::string& question, int seconds);
+    // From now on the request (PowerOff, Reboot) is accepted only after this
+    // many seconds, as when the desktop's agent waits for a password; the
+    // mock answers nothing else meanwhile.
+    void AcceptLate(const std::string& method, int seconds);
     // PowerOff and Reboot as the logind template has them: accepted, no
     // effect; CanPowerOff and CanReboot answer "yes".
     void Restore();

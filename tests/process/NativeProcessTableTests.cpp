@@ -81,6 +81,45 @@ TEST(NativeProcessTable, AWaitOnSeveralEndsWithTheFirst) {
     EXPECT_FALSE(table->Find(shorter.Id()).has_value());
 }
 
+// The ID found may have gone to another process by the time the wait
+// holds it: one that started at another moment, or of another name, is not
+// the one found, and the wait is over at once. The one found is waited for
+// until it ends, found by its ID or by its name.
+TEST(NativeProcessTable, AWaitIsForTheProcessFoundNotForAnotherOneWithItsId) {
+    struct Case {
+        const char* what;
+        bool byName;
+        void (*change)(ProcessEntry&);
+        bool waitsForIt;
+    };
+    const Case cases[] = {
+        {"as found by its ID", false, [](ProcessEntry&) {}, true},
+        {"as found by its name", true, [](ProcessEntry&) {}, true},
+        {"one that started later", false, [](ProcessEntry& entry) { entry.started += 1; }, false},
+        {"one that started earlier", true, [](ProcessEntry& entry) { entry.started -= 1; }, false},
+        {"one whose start was not known", false, [](ProcessEntry& entry) { entry.started = 0; }, false},
+        {"one of another name", false, [](ProcessEntry& entry) { entry.name = "blender"; }, false},
+    };
+    const std::unique_ptr<IProcessTable> table = NativeProcessTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::Child child(c.waitsForIt ? 500ms : 20s);
+        std::optional<ProcessEntry> found = table->Find(child.Id());
+        if (c.byName) {
+            found.reset();
+            for (const ProcessEntry& entry : table->FindNamed("vesperon_sleeper")) {
+                if (entry.id == child.Id()) found = entry;
+            }
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_NE(found->started, 0U);
+        c.change(*found);
+        EXPECT_EQ(table->WaitForOneToEnd(std::span(&*found, 1)).kind, WaitEnd::Kind::OneEnded);
+        // What really happened, not how long it took.
+        EXPECT_EQ(table->Find(child.Id()).has_value(), !c.waitsForIt);
+    }
+}
+
 TEST(NativeProcessTable, TheCommandItselfIsFoundByIdButNeverByName) {
     const std::unique_ptr<IProcessTable> table = NativeProcessTable();
     const std::optional<ProcessEntry> own = table->Find(table->OwnId());

@@ -117,6 +117,10 @@ TEST_F(Commanded, ARefusalLeavesEverythingAsItWasAndOpensNoBox) {
          "seconds ahead."},
         // The grammar takes years from 1; the pickers start at the year 100.
         {"a date the picker refuses", {"--at", "0099-12-31", "12:00"}, "Failed to set calendar date or time."},
+        // The time is still to come today, on the date the picker kept:
+        // nothing may be armed after the refusal.
+        {"a date the picker refuses, a time still to come", {"--at", "0099-12-31", "13:00"},
+         "Failed to set calendar date or time."},
     };
     // Refused while nothing is armed, while a delay is armed, and while a
     // chosen time is armed.

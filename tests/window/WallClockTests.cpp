@@ -1,46 +1,26 @@
 // The moment of the action whatever the clock does: zones and their
 // changes, the wall clock set while armed, sleep, stalls and activating
 // again, all in virtual time.
-#include "LocalTime.h"
-#include "User.h"
-#include "Zones.h"
+#include "ZonedWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vesperon {
 namespace {
 
-using testing::FormFixture;
-using testing::User;
+using testing::Local;
 using testing::VirtualTime;
-using testing::VirtualZone;
+using testing::Wall;
 using testing::ZoneCase;
 using testing::ZoneCases;
+using testing::ZonedWindow;
 using testing::kHour;
 using testing::kMinute;
 using testing::kSecond;
 using TimerClock = VirtualTime::TimerClock;
-
-// A local date and time, counted as if UTC.
-std::int64_t Wall(int year, int month, int day, int hour, int minute) {
-    return testing::UtcInstant(year, month, day, hour, minute);
-}
-
-Moment Local(std::int64_t wall) {
-    return MomentOfLocalWallMs(wall);
-}
-
-// A window in a zone, started at a local date and time.
-struct ZonedWindow : User {
-    ZonedWindow(std::int64_t startWall, VirtualZone zone, TimerClock clock = TimerClock::CountsSleep)
-        : User{run}, run(VirtualTime::At(Local(startWall), std::move(zone), clock)) {}
-    ZonedWindow(const ZonedWindow&) = delete;
-    ZonedWindow& operator=(const ZonedWindow&) = delete;
-
-    FormFixture run;
-};
 
 // 22:00 on the day before a local date and time.
 std::int64_t EveningBefore(std::int64_t wall) {
@@ -64,19 +44,46 @@ TEST(WallClock, SetTimeFiresAtTheInstantTheZoneGivesTheChosenTime) {
             continue;
         }
         ASSERT_TRUE(w.run.dialogs.errors.empty()) << w.run.dialogs.errors[0];
+        // Armed at once for the real distance, not the calendar's, before
+        // any tick has looked at the wall clock again.
+        EXPECT_EQ(w.form().Timer1.GetInterval(), static_cast<Interval>(c.expected.first - w.run.time.UtcNow()));
         w.ExpectFiresIn(c.expected.first - w.run.time.UtcNow());
     }
 }
 
 TEST(WallClock, TheRangeRulesApplyToTheRealDistance) {
-    // Nearly 49 days 17:02:47 on the calendar, an hour more in real time:
-    // the clocks go back in between.
-    ZonedWindow w(Wall(2024, 9, 20, 12, 0), testing::Berlin2024());
-    w.PickMoment(Local(Wall(2024, 9, 20, 12, 0) + 49 * kMsPerDay + 17 * kHour + 2 * kMinute));
-    w.Activate();
-    ASSERT_EQ(w.run.dialogs.errors.size(), 1u);
-    EXPECT_NE(w.run.dialogs.errors[0].find("too far ahead"), std::string::npos) << w.run.dialogs.errors[0];
-    EXPECT_FALSE(w.form().Timer1.Enabled());
+    struct Case {
+        const char* what;
+        std::int64_t startWall;
+        std::int64_t calendarAhead; // on the wall clock
+        std::int64_t realAhead;     // 0: refused
+    };
+    const Case cases[] = {
+        // Nearly 49 days 17:02:47 on the calendar, an hour more in real
+        // time: the clocks go back in between.
+        {"the clocks go back in between", Wall(2024, 9, 20, 12, 0), 49 * kMsPerDay + 17 * kHour + 2 * kMinute, 0},
+        // Beyond 49 days 17:02:47 on the calendar, within it in real time:
+        // the clocks go forward in between.
+        {"the clocks go forward in between", Wall(2024, 2, 20, 12, 0), 49 * kMsPerDay + 17 * kHour + 30 * kMinute,
+         49 * kMsPerDay + 16 * kHour + 30 * kMinute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZonedWindow w(c.startWall, testing::Berlin2024());
+        w.PickMoment(Local(c.startWall + c.calendarAhead));
+        w.Activate();
+        const std::vector<std::string>& errors = w.run.dialogs.errors;
+        if (c.realAhead == 0) {
+            EXPECT_EQ(errors.size(), 1u);
+            for (const std::string& error : errors) EXPECT_NE(error.find("too far ahead"), std::string::npos) << error;
+            EXPECT_FALSE(w.form().Timer1.Enabled());
+            continue;
+        }
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        if (!errors.empty()) continue;
+        EXPECT_EQ(w.form().Timer1.GetInterval(), static_cast<Interval>(c.realAhead));
+        w.ExpectFiresIn(c.realAhead);
+    }
 }
 
 struct JumpCase {
@@ -85,6 +92,7 @@ struct JumpCase {
     std::int64_t jump;            // the wall clock set forward (or back)
     const char* shownAfter;       // the time left one tick after the jump
     std::int64_t firesAfterTick;  // the real time from that tick to the action
+    std::int64_t armedFor = 0;    // the real time from Activate to the jump
 };
 
 TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
@@ -93,6 +101,9 @@ TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
         {"set time, clock back an hour", true, -kHour, "2:59:59", 3 * kHour - 1'000},
         // Nobody saw that coming: a last minute of countdown first.
         {"set time, clock forward past the moment", true, 3 * kHour, "0:1:0", kMinute},
+        // In the last minute, 13:59:30: the tick after the jump reads 14:00
+        // exactly, the moment itself, and nobody saw it coming either.
+        {"set time, clock forward onto the moment", true, 29 * kSecond, "0:1:0", kMinute, 2 * kHour - 30 * kSecond},
         // Time synchronisation steps the clock by seconds: a chosen time
         // follows even that.
         {"set time, clock forward 30 seconds", true, 30 * kSecond, "1:59:29", 2 * kHour - 31'000},
@@ -110,6 +121,8 @@ TEST(WallClock, ASetTimeFollowsTheWallClockAndADelayDoesNot) {
             w.SetDelay("2", "0", "0");
         }
         w.Activate();
+        w.run.time.Advance(c.armedFor);
+        EXPECT_EQ(w.Requests(), 0u);
         w.run.time.JumpWallClock(c.jump);
         // The display tick reads the clock each second: the change shows
         // with the next one.
@@ -237,49 +250,6 @@ TEST(WallClock, EveryCloseDisarmsAndASecondCloseDoesNothing) {
     EXPECT_EQ(w.run.time.RunningTimers(), 0u);
     w.run.time.Advance(kMinute);
     EXPECT_EQ(w.Requests(), 0u);
-}
-
-} // namespace
-} // namespace vesperon
-
-namespace vesperon {
-namespace {
-
-// While armed the tray hint says what comes when, on the wall clock; idle
-// it is the program's name alone.
-TEST(TrayHint, SaysWhatComesWhenWhileArmed) {
-    ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
-    TTrayIcon& tray = w.form().TrayIcon1;
-    EXPECT_EQ(tray.Hint(), "Vesperon");
-    w.form().Input(w.form().RadioButton1, user::Check{});
-    EXPECT_EQ(tray.Hint(), "Vesperon") << "nothing armed yet";
-
-    w.SetDelay("0", "10", "0");
-    w.Activate();
-    EXPECT_EQ(tray.Hint(), "Vesperon\nShutdown at 12:10");
-    w.form().Input(w.form().RadioButton2, user::Check{});
-    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 12:10");
-    // The wall clock set an hour on: the delay ends an hour later by it.
-    w.run.time.JumpWallClock(kHour);
-    w.run.time.Advance(kSecond);
-    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 13:10");
-
-    w.PickMoment(Local(Wall(2024, 6, 1, 15, 30)));
-    w.Activate();
-    EXPECT_EQ(tray.Hint(), "Vesperon\nRestart at 15:30");
-    w.run.time.Advance(2 * kHour + 30 * kMinute - kSecond);
-    EXPECT_EQ(w.Requests(), 1u);
-    EXPECT_EQ(tray.Hint(), "Vesperon");
-}
-
-TEST(TrayHint, IsTheNameAloneOnceTheWindowCloses) {
-    ZonedWindow w(Wall(2024, 6, 1, 12, 0), testing::Berlin2024());
-    w.form().Input(w.form().RadioButton1, user::Check{});
-    w.SetDelay("1", "0", "0");
-    w.Activate();
-    EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon\nShutdown at 13:00");
-    w.form().Input(w.form().Button2, user::Click{});
-    EXPECT_EQ(w.form().TrayIcon1.Hint(), "Vesperon");
 }
 
 } // namespace

@@ -11,8 +11,10 @@ namespace vesperon::qt {
 // --status and --cancel say so, and --in, --at and --show have the program
 // started and hand the command to it once it owns the name: by the session
 // bus, from the program's service file, with the session's environment;
-// where the bus has no such file, by this command (ProgramLaunch.h). Its
-// window is shown as at any start.
+// where the bus has no such file, or tried and could not start it (its
+// environment has no DISPLAY, say), by this command (ProgramLaunch.h),
+// and a start that fails both ways says both reasons. Its window is shown
+// as at any start.
 //
 // Every step, connecting to the bus included, ends within the command's
 // limit (CommandBus.h): exit code 3 means that nothing was changed, and the

@@ -87,31 +87,6 @@ std::uint64_t MonotonicMicroseconds() {
     return ticks / perSecond * 1'000'000U + ticks % perSecond * 1'000'000U / perSecond;
 }
 
-std::unique_ptr<ChannelClaim> ChannelClaim::Take(const std::wstring& key) {
-    const UserIdentity user = CurrentUser();
-    if (user.text.empty()) return nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    // Opening an existing one needs SYNCHRONIZE only: the claim is in its being made.
-    const std::wstring text = L"O:" + user.text + L"G:" + user.text + L"D:P(A;;GA;;;" + user.text + L")";
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-        return nullptr;
-    }
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-    const HANDLE mutex = CreateMutexW(&attributes, FALSE, (L"Local\\" + key).c_str());
-    const DWORD error = GetLastError();
-    LocalFree(descriptor);
-    if (mutex == nullptr) return nullptr;
-    if (error == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
-        return nullptr;
-    }
-    return std::unique_ptr<ChannelClaim>(new ChannelClaim(mutex));
-}
-
-ChannelClaim::~ChannelClaim() {
-    CloseHandle(mutex_);
-}
-
 std::wstring UnguessablePipeName() {
     std::array<unsigned char, kRandomBytes> bytes{};
     if (!RtlGenRandom(bytes.data(), static_cast<ULONG>(bytes.size()))) return {};

@@ -3,21 +3,20 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 // Where the command channel of a user's desktop session is, and who holds
 // it. The pipe namespace is machine-wide, so a pipe's name is no claim:
-// another user could make any predictable one first. The claim is a mutex
-// in the session's own Local\ namespace, named by the channel's key (the
-// session and the user), which only the session's own processes can
-// create; its holder makes a pipe under a name nobody can guess (128
-// random bits) and publishes that name in the user's own registry
-// (HKEY_CURRENT_USER, a volatile key, gone at sign-out), which no other
-// user can read or write. A start reads the name there; one that finds
-// none finds no program.
+// another user could make any predictable one first. The claim is named
+// by the channel's key (the session and the user) where only the user's
+// own processes can make it (ChannelClaim.h); its holder makes a pipe
+// under a name nobody can guess (128 random bits) and publishes that name
+// in the user's own registry (HKEY_CURRENT_USER, a volatile key, gone at
+// sign-out), which no other user can read or write. A start reads the
+// name there only while the claim is held (a program that crashed left
+// its name behind); one that finds none finds no program.
 namespace vesperon::win32 {
 
 // The user of this process: its SID, in binary and as text.
@@ -37,21 +36,6 @@ std::wstring ChannelSecurityText(const UserIdentity& user);
 // The machine's monotonic clock, in microseconds: the same for every
 // process on it, so a start's deadline means the same to the program.
 std::uint64_t MonotonicMicroseconds();
-
-// The claim that makes a process the program of a key: held until it goes.
-class ChannelClaim {
-public:
-    // The claim, or nothing when another process of the session holds it
-    // (or it cannot be made).
-    static std::unique_ptr<ChannelClaim> Take(const std::wstring& key);
-    ~ChannelClaim();
-    ChannelClaim(const ChannelClaim&) = delete;
-    ChannelClaim& operator=(const ChannelClaim&) = delete;
-
-private:
-    explicit ChannelClaim(HANDLE mutex) : mutex_(mutex) {}
-    HANDLE mutex_;
-};
 
 // A pipe name nobody can guess: \\.\pipe\Vesperon-<32 hexadecimal digits>.
 std::wstring UnguessablePipeName();

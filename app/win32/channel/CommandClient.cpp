@@ -1,9 +1,12 @@
 // The channel's client end: a start finds the pipe whose name the program
-// published for the user, checks that the user owns it, and sends its
-// words with the deadline by which they must be carried out.
+// published for the user (while the program's claim is held), checks that
+// the user owns it and that its server runs at no lower integrity, and
+// sends its words with the deadline by which they must be carried out.
 #include "CommandClient.h"
 
+#include "ChannelClaim.h"
 #include "ChannelPlace.h"
+#include "ChannelTrust.h"
 #include "CommandFrames.h"
 #include "PipeTransfer.h"
 #include "PrintableText.h"
@@ -50,6 +53,8 @@ Forwarded Forward(const std::wstring& key, std::span<const std::string> words, F
     const std::uint64_t carriedOutBy =
         MonotonicMicroseconds() +
         static_cast<std::uint64_t>(std::chrono::microseconds(options.timeout - std::min(options.timeout / 2, kAnswerTravel)).count());
+    // A name outlives a program that crashed: it means nothing without the claim.
+    if (!ChannelClaim::Held(key)) return {Forwarded::Outcome::NoProgram, {}};
     const std::optional<std::wstring> name = PublishedPipeName(key);
     if (!name || !IsChannelPipeName(*name)) return {Forwarded::Outcome::NoProgram, {}};
     HANDLE pipe = INVALID_HANDLE_VALUE;
@@ -71,6 +76,11 @@ Forwarded Forward(const std::wstring& key, std::span<const std::string> words, F
 
     // Whoever holds the name must be this user: nothing goes to another.
     if (!OwnedByThisUser(pipe)) return Failure("The channel of " + std::string(kProgramName) + " is held by another user: nothing was sent");
+    // Nor to a program of the user's that runs at a lower integrity.
+    if (!TrustedServer(IntegrityOfServer(pipe), OwnIntegrity())) {
+        return Failure("The channel of " + std::string(kProgramName) +
+                       " is held by a program of lower integrity (a sandboxed one): nothing was sent");
+    }
 
     if (options.letItComeForward) {
         ULONG server = 0;

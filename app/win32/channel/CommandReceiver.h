@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelClaim.h"
 #include "ChannelPlace.h"
 #include "CommandFrames.h"
 #include "CommandLine.h"

@@ -35,8 +35,8 @@ constexpr DWORD kClaimRetryMs = 200;
 
 const std::string kShowWord = "--show";
 
-int Finish(const CommandAnswer& answer) {
-    PrintAnswer(answer);
+int Finish(const CommandAnswer& answer, AnswerBox box = AnswerBox::WhereNoConsole) {
+    PrintAnswer(answer, box);
     return answer.code.value;
 }
 
@@ -107,8 +107,13 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
              IShellNotify& shell, ISystemExit& power) {
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     const cli::CommandLine line = cli::ParseCommandLine(views);
-    if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, version)) return Finish(*answer);
-    if (const std::optional<CommandAnswer> refused = RefusedWithoutDesktop()) return Finish(*refused);
+    // Where nobody sees the station, a box would wait for ever for an OK
+    // nobody can give (a scheduled task would stay "Running"): answers go
+    // only where a console is, and the start ends at once.
+    const std::optional<CommandAnswer> unseen = RefusedWithoutDesktop();
+    const AnswerBox box = unseen ? AnswerBox::Never : AnswerBox::WhereNoConsole;
+    if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, version)) return Finish(*answer, box);
+    if (unseen) return Finish(*unseen, AnswerBox::Never);
     if (std::optional<process::NativeWait> wait = process::NativeWaitOf(line)) {
         return WaitThenHandOver(std::move(*wait), [&](std::span<const std::string> armed) {
             return RunStart(instance, armed, version, shell, power);

@@ -56,12 +56,12 @@ void SystemAnswerOutlets::ShowBox(std::wstring_view text, UINT style) {
     MessageBoxW(nullptr, shown.c_str(), Widen(kProgramName).c_str(), style | MB_OK | MB_SETFOREGROUND);
 }
 
-void PrintAnswer(const CommandAnswer& answer) {
+void PrintAnswer(const CommandAnswer& answer, AnswerBox box) {
     SystemAnswerOutlets outlets;
-    PrintAnswer(answer, outlets);
+    PrintAnswer(answer, outlets, box);
 }
 
-void PrintAnswer(const CommandAnswer& answer, IAnswerOutlets& outlets) {
+void PrintAnswer(const CommandAnswer& answer, IAnswerOutlets& outlets, AnswerBox box) {
     HANDLE output = outlets.StandardHandle(STD_OUTPUT_HANDLE);
     HANDLE error = outlets.StandardHandle(STD_ERROR_HANDLE);
     HANDLE console = nullptr;
@@ -73,7 +73,8 @@ void PrintAnswer(const CommandAnswer& answer, IAnswerOutlets& outlets) {
         if (!Usable(error)) error = console;
     }
     const bool nowhere = !Usable(output) && !Usable(error);
-    if (nowhere && (answer.code == cli::kExitRefused || answer.code == cli::kExitUnreachable)) {
+    const bool failed = answer.code == cli::kExitRefused || answer.code == cli::kExitUnreachable;
+    if (nowhere && failed && box == AnswerBox::WhereNoConsole) {
         const std::string& text = answer.error.empty() ? answer.output : answer.error;
         outlets.ShowBox(Widen(text), answer.code == cli::kExitRefused ? MB_ICONWARNING : MB_ICONERROR);
         return;

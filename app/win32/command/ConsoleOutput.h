@@ -36,8 +36,11 @@ public:
 // pipe gets UTF-8 with Windows' line ends. A start with neither (from a
 // shortcut, the Run box, Explorer) shows a refusal (exit code 2) or an
 // unreachable program (exit code 3) in a message box, so the user never
-// believes that what failed was done; a success shows nothing.
-void PrintAnswer(const CommandAnswer& answer);
-void PrintAnswer(const CommandAnswer& answer, IAnswerOutlets& outlets);
+// believes that what failed was done; a success shows nothing. A start
+// where no box could be answered (a station nobody sees) says it `Never`:
+// its answer goes only where a console or a handle is.
+enum class AnswerBox { WhereNoConsole, Never };
+void PrintAnswer(const CommandAnswer& answer, AnswerBox box = AnswerBox::WhereNoConsole);
+void PrintAnswer(const CommandAnswer& answer, IAnswerOutlets& outlets, AnswerBox box = AnswerBox::WhereNoConsole);
 
 } // namespace vesperon::win32

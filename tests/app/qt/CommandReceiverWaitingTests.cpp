@@ -3,10 +3,12 @@
 #include "CommandReceiverFixture.h"
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("openMs");
         QTest::addColumn<bool>("armed");
         QTest::newRow("closed within the wait") << 300 << true;
-        QTest::newRow("open past the wait") << qt::CommandReceiver::kBoxWaitMs + 400 << false;
+        QTest::newRow("open past the wait") << 1'400 << false;
     }
     void anOpenBoxHoldsBackAnArming() {
         QFETCH(int, openMs);
@@ -86,10 +88,50 @@ private Q_SLOTS:
         }
         heartbeat.stop();
         QCOMPARE(carried + busy, kBurst);
-        QVERIFY(carried >= static_cast<int>(qt::CommandReceiver::kMostWaiting));
+        QVERIFY(carried >= 32);
         QVERIFY2(busy > 0, "more than may wait came at once, and none was refused");
         QVERIFY2(turns >= carried - 1, qPrintable(QStringLiteral("%1 turns for %2 requests").arg(turns).arg(carried)));
         QCOMPARE(Form().Edit3.Text(), std::to_string(lastArmed));
+    }
+
+    // The line holds 32 requests: with a box open the armings stay in it,
+    // so of 33 exactly the last is refused, at once, and the rest are
+    // answered once the box closes.
+    void theLineHoldsThirtyTwo() {
+        Start(BoundWindow::Boxes::Real);
+        constexpr int kArmings = 33;
+        std::vector<QDBusPendingCall> calls;
+        for (int i = 1; i <= kArmings; ++i) {
+            const QString delay = QStringLiteral("0:0:%1").arg(i);
+            calls.push_back(Send(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", delay))));
+        }
+        // The program is busy while they come: they reach it together, as
+        // the box opens.
+        QThread::msleep(500);
+        // Closed once the refusal has come (nothing else is answered while
+        // it is open), or after a while if none comes.
+        QElapsedTimer open;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, [&] {
+            const bool anyAnswered = std::any_of(calls.begin(), calls.end(), [](const QDBusPendingCall& call) {
+                return call.isFinished();
+            });
+            if (!anyAnswered && open.elapsed() < 5'000) return;
+            look.stop();
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        });
+        open.start();
+        look.start();
+        bound_->realMessages.ShowMessage("Only AlphaNumerical input!");
+        std::vector<int> busy;
+        for (int i = 1; i <= kArmings; ++i) {
+            const QDBusMessage reply = Wait(calls[static_cast<std::size_t>(i - 1)]);
+            QVERIFY2(reply.type() != QDBusMessage::InvalidMessage,
+                     qPrintable(QStringLiteral("arming %1 unanswered").arg(i)));
+            if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == Q(qt::bus::kBusy)) busy.push_back(i);
+        }
+        QCOMPARE(busy, std::vector<int>{kArmings});
     }
 
     // The program's end answers what still waits.

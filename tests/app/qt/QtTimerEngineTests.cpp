@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 using namespace vesperon;
@@ -107,20 +108,37 @@ private Q_SLOTS:
         QCOMPARE(engine.RunningTimers(), std::size_t{3});
     }
 
-    // A modal box runs its own loop, and the ticks go on inside it.
+    // A modal box runs its own loop, and the ticks go on inside it: the box
+    // is closed by the fourth tick that finds it open, and those ticks came
+    // at the timer's pace over the time the box was really open. (A loaded
+    // machine may open the box late and drop ticks: it only keeps the box
+    // open longer.)
     void ticksArriveInsideAModalBox() {
         qt::QtTimerEngine engine;
-        int ticks = 0;
-        const auto id = engine.Start(20, [&] { ++ticks; });
-        qt::QtMessageDialog dialog;
         int ticksWhileOpen = 0;
-        QTimer::singleShot(150, [&] {
-            ticksWhileOpen = ticks;
+        std::optional<Clock::time_point> opened;
+        Clock::time_point closed{};
+        const auto id = engine.Start(20, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || ticksWhileOpen == 4) return;
+            if (!opened) opened = Clock::now();
+            if (++ticksWhileOpen < 4) return;
+            closed = Clock::now();
+            box->accept();
+        });
+        qt::QtMessageDialog dialog;
+        // Only so that a timer that never ticks in the box does not hang here.
+        QTimer::singleShot(10'000, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
         });
         dialog.ShowMessage("waiting");
         engine.Stop(id);
-        QVERIFY(ticksWhileOpen >= 4);
+        QCOMPARE(ticksWhileOpen, 4);
+        // The first tick in the box marks when it was seen open, perhaps late
+        // for its own period; the three after it are due a period apart, so
+        // they span more than two periods: ticks that came in a burst would not.
+        QVERIFY(opened.has_value());
+        QVERIFY(closed - *opened > 2 * 20ms);
     }
 
     void clockReadsLocalTimeToTheMillisecond() {

@@ -12,13 +12,21 @@ Rows:
              that a password may be (interactive), and the program ends
   late       logind answers only after 2 s (and then "no"): arming does not
              wait for it, and the answer counts as "yes"
+  closed     logind answers "challenge", and PowerOff only long after (as
+             while the desktop's agent waits for a password): the window
+             closed meanwhile (its Cancel) ends the program at once, before
+             logind has answered, and nothing is requested again
 Runs on the desktop of desktop-session.sh."""
+import os
 import re
+import shutil
 import sys
+import tempfile
+import time
 
 import dbus
 
-from atspi_session import Failure, Program, logind_requests, pause, run_row, started_program, wait_for
+from atspi_session import Failure, Program, Warned, logind_requests, pause, run_row, started_program, wait_for
 from command_session import Command
 
 MANAGER = "org.freedesktop.login1.Manager"
@@ -87,6 +95,39 @@ def challenge_row(binary, program):
     wait_for(lambda: program.poll() is not None, 10, "the program did not end after the request")
 
 
+def closed_row(binary, program, app):
+    logind_answers("ret = 'challenge'")
+    # logind answers (accepts) long after, and marks when it does.
+    folder = tempfile.mkdtemp()
+    try:
+        expect_closed_at_once(binary, program, app, os.path.join(folder, "answered"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def expect_closed_at_once(binary, program, app, answered):
+    mock = dbus.SystemBus().get_object("org.freedesktop.login1", "/org/freedesktop/login1")
+    dbus.Interface(mock, "org.freedesktop.DBus.Mock").AddMethod(
+        MANAGER, "PowerOff", "b", "", f"__import__('time').sleep(20)\nopen({answered!r}, 'w').close()")
+    code, _, err, _ = command(binary, "--in", "0:0:3")
+    if code != 0 or err:
+        raise Failure(f"--in: exit {code}, stderr {err!r}")
+    wait_for(lambda: requests(), 10, "no request was made")
+    asked = time.monotonic()
+    # The main window's Cancel (the countdown has one of its own).
+    window = Warned(app)
+    cancel = window.element("push button", "Cancel", window.main_window()).queryAction()
+    cancel.doAction([cancel.getName(i) for i in range(cancel.nActions)].index("Press"))
+    closed = time.monotonic()
+    wait_for(lambda: program.poll() is not None, 10, "the program did not end while the request waited")
+    print(f"system-answer: the program ended {time.monotonic() - closed:.2f} s after Cancel, "
+          f"{time.monotonic() - asked:.2f} s after the request")
+    if os.path.exists(answered):
+        raise Failure("logind had answered by the time the program ended")
+    if requests() != ["PowerOff True"]:
+        raise Failure(f"the requests were {requests()}, not one that may ask for a password")
+
+
 def late_row(binary, _):
     logind_answers("__import__('time').sleep(2)\nret = 'no'")
     # Waited for, the answer would refuse the arming.
@@ -103,7 +144,7 @@ def main():
         with started_program(binary) as (program, app):
             pause(0.5)  # its name on the bus
             {"refused": lambda: refused_row(binary, app), "challenge": lambda: challenge_row(binary, program),
-             "late": lambda: late_row(binary, app)}[row]()
+             "late": lambda: late_row(binary, app), "closed": lambda: closed_row(binary, program, app)}[row]()
 
     return run_row("system-answer", row, body)
 

@@ -47,12 +47,12 @@ std::string GrammarReason(const std::vector<std::string>& words) {
 
 // A pipe under a name nobody could guess, with the channel's own security,
 // published for a key, for a test that plays the running program.
-HANDLE UsersPipe(const std::wstring& key) {
+HANDLE UsersPipe(const std::wstring& key, const std::wstring& label) {
     const std::wstring name = UnguessablePipeName();
     PublishPipeName(key, name);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(ChannelSecurityText(CurrentUser()).c_str(), SDDL_REVISION_1,
-                                                         &descriptor, nullptr);
+    ConvertStringSecurityDescriptorToSecurityDescriptorW((ChannelSecurityText(CurrentUser()) + label).c_str(),
+                                                         SDDL_REVISION_1, &descriptor, nullptr);
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
     HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4'096, 4'096, 0, &attributes);
     LocalFree(descriptor);

@@ -38,9 +38,11 @@ std::string Word(std::string_view word);
 // Why the grammar refuses these arguments: the channel's reason for them.
 std::string GrammarReason(const std::vector<std::string>& words);
 
-// A pipe under a name nobody could guess, with the channel's own security,
-// published for a key, for a test that plays the running program.
-HANDLE UsersPipe(const std::wstring& key);
+// A pipe under a name nobody could guess, with the channel's own security
+// (and a mandatory label, where one is given in SDDL, "S:(ML;;NW;;;LW)"),
+// published for a key, for a test that plays the running program (which
+// holds the key's claim too, ChannelClaim.h).
+HANDLE UsersPipe(const std::wstring& key, const std::wstring& label = {});
 
 // Runs `work` on a thread of its own while this thread (the window's) goes
 // on handling its messages, and gives back what it returned.

@@ -3,6 +3,7 @@
 // command.
 #include "ChannelTestSupport.h"
 
+#include "ChannelTrust.h"
 #include "Win32Text.h"
 
 #include <aclapi.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <string>
@@ -143,10 +145,20 @@ TEST(CommandChannelSecurity, PipesMadeFirstByAnotherUserDoNotStopTheProgram) {
     }
 }
 
+// Whether anything came down a pipe that plays the program.
+bool NothingSent(HANDLE pipe) {
+    DWORD waiting = 0;
+    const BOOL peeked = PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr);
+    return !peeked || waiting == 0;
+}
+
 TEST(CommandChannelSecurity, AStartSendsNothingToAPipeOfAnotherUser) {
     // The name published for the key held by a pipe whose owner is
-    // another (Wine lets a process name any owner; Windows would not).
+    // another (Wine lets a process name any owner; Windows would not),
+    // while the program's claim is held.
     const std::wstring name = UniqueName();
+    const auto claim = ChannelClaim::Take(name);
+    ASSERT_NE(claim, nullptr);
     const std::wstring pipeName = UnguessablePipeName();
     ASSERT_TRUE(PublishPipeName(name, pipeName));
     HANDLE impostor = AnotherUsersPipe(pipeName);
@@ -154,10 +166,99 @@ TEST(CommandChannelSecurity, AStartSendsNothingToAPipeOfAnotherUser) {
     const Forwarded forwarded = Forward(name, std::vector<std::string>{"--cancel"});
     EXPECT_EQ(forwarded.answer,
               (CommandAnswer{cli::kExitUnreachable, {}, "The channel of Vesperon is held by another user: nothing was sent"}));
-    DWORD waiting = 0;
-    const BOOL peeked = PeekNamedPipe(impostor, nullptr, 0, nullptr, &waiting, nullptr);
-    EXPECT_TRUE(!peeked || waiting == 0) << waiting << " bytes were sent";
+    EXPECT_TRUE(NothingSent(impostor));
     CloseHandle(impostor);
+}
+
+// A program that crashed leaves its pipe's name published: without the
+// claim it names nothing, whoever made a pipe of that name since (this
+// user, or another, who would otherwise keep every command answering 3
+// until a plain start). The start finds no program, and so starts one.
+TEST(CommandChannelSecurity, ANameLeftWithoutItsClaimIsNoProgram) {
+    struct Case {
+        const char* what;
+        bool anotherUser;
+    };
+    for (const Case& c : {Case{"a pipe of the user's", false}, Case{"a pipe of another user's", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::wstring name = UniqueName();
+        HANDLE pipe = INVALID_HANDLE_VALUE;
+        if (c.anotherUser) {
+            const std::wstring pipeName = UnguessablePipeName();
+            ASSERT_TRUE(PublishPipeName(name, pipeName));
+            pipe = AnotherUsersPipe(pipeName);
+            if (pipe == INVALID_HANDLE_VALUE) continue; // the system does not let this user name another owner
+        } else {
+            pipe = testing::UsersPipe(name);
+        }
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(ChannelClaim::Held(name));
+        const Forwarded forwarded = Forward(name, std::vector<std::string>{"--cancel"});
+        EXPECT_EQ(forwarded.outcome, Forwarded::Outcome::NoProgram);
+        EXPECT_TRUE(NothingSent(pipe));
+        CloseHandle(pipe);
+    }
+}
+
+// A process of the user's at a lower integrity (a sandboxed browser's
+// child) can make a pipe of the published name, and its pipe carries its
+// level as a label: nothing is sent to it. Wine gives no process a lower
+// level, but keeps a pipe's label: the pipe is labelled here as a
+// low-integrity process's pipe is.
+TEST(CommandChannelSecurity, AStartSendsNothingToAServerOfLowerIntegrity) {
+    struct Case {
+        const char* what;
+        std::wstring label;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no label: medium, as the system takes it", L"", false},
+        {"medium", L"S:(ML;;NW;;;ME)", false},
+        {"low", L"S:(ML;;NW;;;LW)", true},
+        {"untrusted", L"S:(ML;;NW;;;S-1-16-0)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring name = UniqueName();
+        const auto claim = ChannelClaim::Take(name);
+        ASSERT_NE(claim, nullptr);
+        HANDLE pipe = testing::UsersPipe(name, c.label);
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+        // Nobody answers: a start that talks to it waits out its time.
+        const Forwarded forwarded =
+            Forward(name, std::vector<std::string>{"--cancel"}, {.timeout = std::chrono::milliseconds(300)});
+        const std::string refusal =
+            "The channel of Vesperon is held by a program of lower integrity (a sandboxed one): nothing was sent";
+        EXPECT_EQ(forwarded.answer.error == refusal, c.refused) << forwarded.answer.error;
+        EXPECT_EQ(forwarded.answer.code, cli::kExitUnreachable);
+        if (c.refused) {
+            EXPECT_TRUE(NothingSent(pipe));
+        }
+        CloseHandle(pipe);
+    }
+}
+
+// How the readings count: the lower of the pipe's label and the server's
+// token, against the start's own level (medium at most: an elevated start
+// still reaches the user's program on the desktop).
+TEST(CommandChannelSecurity, AServerIsTrustedAtTheStartsLevelOrAbove) {
+    struct Case {
+        const char* what;
+        ServerIntegrity server;
+        DWORD own;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"the user's program, a start at the same level", {kMediumIntegrity, kMediumIntegrity}, kMediumIntegrity, true},
+        {"an elevated program, whose token is closed", {kMediumIntegrity, std::nullopt}, kMediumIntegrity, true},
+        {"an elevated program, an elevated start", {kHighIntegrity, kHighIntegrity}, kHighIntegrity, true},
+        {"the user's program, an elevated start", {kMediumIntegrity, kMediumIntegrity}, kHighIntegrity, true},
+        {"a low pipe", {kLowIntegrity, std::nullopt}, kMediumIntegrity, false},
+        {"a low token behind a pipe without label", {kMediumIntegrity, kLowIntegrity}, kMediumIntegrity, false},
+        {"a low server, an elevated start", {kLowIntegrity, kLowIntegrity}, kHighIntegrity, false},
+        {"a label that cannot be read", {std::nullopt, kMediumIntegrity}, kMediumIntegrity, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TrustedServer(c.server, c.own), c.trusted) << c.what;
 }
 
 } // namespace

@@ -39,6 +39,8 @@ TEST(CommandClient, AnAnswerThatCannotBeReadIsNoAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::wstring name = UniqueName();
+        const auto claim = ChannelClaim::Take(name);
+        ASSERT_NE(claim, nullptr);
         HANDLE pipe = UsersPipe(name);
         ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
         std::thread holder([&] {
@@ -63,6 +65,8 @@ TEST(CommandClient, NoProgramAndNoAnswerInTime) {
     EXPECT_EQ(Forward(name, std::vector<std::string>{"--status"}).outcome, Forwarded::Outcome::NoProgram);
 
     // A holder of the name that takes the request and never answers.
+    const auto claim = ChannelClaim::Take(name);
+    ASSERT_NE(claim, nullptr);
     HANDLE pipe = UsersPipe(name);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     const ULONGLONG start = GetTickCount64();

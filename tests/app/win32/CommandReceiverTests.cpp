@@ -203,7 +203,7 @@ TEST_F(Receiver, ARequestTheWindowComesToLateIsNeverCarriedOut) {
         const std::string before = fx.Form().Label20.Caption();
         std::optional<Forwarded> forwarded;
         std::thread client([&] { forwarded = Forward(name, words); });
-        Sleep(static_cast<DWORD>((kForwardTimeout + std::chrono::milliseconds(300)).count())); // no messages meanwhile
+        Sleep(2'100); // past the start's wait of 1.8 s, no messages meanwhile
         client.join();
         testing::PumpFor(fx.Main(), 300);
         ASSERT_TRUE(forwarded.has_value());
@@ -222,7 +222,7 @@ TEST_F(Receiver, ACommandIsAnsweredBeforeItsSlowWindowWork) {
     ASSERT_TRUE(fx.Form().CountdownWindow.Visible());
     bool hidden = false;
     fx.Form().CountdownWindow.SetChangedObserver([&] {
-        Sleep(static_cast<DWORD>(kForwardTimeout.count()) + 500);
+        Sleep(2'300); // longer than the start's wait of 1.8 s
         hidden = true;
     });
     ULONGLONG took = 0;
@@ -234,7 +234,7 @@ TEST_F(Receiver, ACommandIsAnsweredBeforeItsSlowWindowWork) {
     });
     EXPECT_EQ(cancelled.answer, (CommandAnswer{cli::kExitDone, "Cancelled: Not Active", {}}));
     EXPECT_EQ(fx.Form().Label20.Caption(), "Not Active");
-    EXPECT_LT(took, static_cast<ULONGLONG>(kForwardTimeout.count()));
+    EXPECT_LT(took, 1'800ull) << "the start would have given up";
     EXPECT_TRUE(hidden) << "the window work was left undone";
     std::printf("--cancel answered in %llu ms\n", static_cast<unsigned long long>(took));
 }

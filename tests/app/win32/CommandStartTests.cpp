@@ -2,12 +2,15 @@
 // the seams of process creation and of the answer's outlets: what Wine
 // cannot show (a job that refuses the breakaway, a start from a shortcut
 // with no console and no standard handles) is shown here.
+#include "AfterExitStart.h"
 #include "ConsoleOutput.h"
+#include "ExitWait.h"
 #include "ProcessStart.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesperon::win32 {
@@ -112,6 +115,81 @@ TEST(AnswerOutlets, WithNowhereToPrintARefusalOrAnUnreachableProgramIsShownInABo
         EXPECT_TRUE(redirected.boxes.empty());
         EXPECT_GT(GetFileSize(redirected.handle, nullptr), 0u);
         CloseHandle(redirected.handle);
+    }
+}
+
+// A file of the test's own, standing for a redirected standard handle.
+HANDLE TemporaryFile() {
+    wchar_t folder[MAX_PATH];
+    wchar_t file[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"ves", 0, file);
+    return CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE,
+                       nullptr);
+}
+
+std::string ContentOf(HANDLE file) {
+    std::string text(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+    text.resize(read);
+    return text;
+}
+
+// On a station nobody sees, no box: nobody could press its OK. The answer
+// still goes where a handle is.
+TEST(AnswerOutlets, AnAnswerThatMustNotWaitShowsNoBoxAndIsStillWritten) {
+    const CommandAnswer unseen{cli::kExitUnreachable, {}, "Vesperon cannot run without your desktop"};
+    RecordingOutlets nowhere;
+    PrintAnswer(unseen, nowhere, AnswerBox::Never);
+    EXPECT_TRUE(nowhere.boxes.empty());
+
+    RecordingOutlets redirected;
+    redirected.handle = TemporaryFile();
+    ASSERT_NE(redirected.handle, INVALID_HANDLE_VALUE);
+    PrintAnswer(unseen, redirected, AnswerBox::Never);
+    EXPECT_TRUE(redirected.boxes.empty());
+    EXPECT_EQ(ContentOf(redirected.handle), "Vesperon cannot run without your desktop\r\n");
+    CloseHandle(redirected.handle);
+}
+
+// "--after-exit" refused before any wait answers as every refusal does:
+// exit 2, and a box where there is nowhere to print (a shortcut, the Run
+// box, a scheduled task); nothing is handed over.
+TEST(AfterExitStart, ARefusalIsAnsweredWithItsCodeAndABoxWhereNoConsoleIs) {
+    struct Case {
+        const char* what;
+        cli::ExitTarget target;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"a name nobody runs", cli::ProcessName{"no-such-program-of-vesperon.exe"},
+         "No process named 'no-such-program-of-vesperon.exe' is running"},
+        // Windows' IDs are multiples of four: this one is never a process.
+        {"an ID nobody has", cli::ProcessId{4'000'000'003U}, "No process with the ID 4000000003 is running"},
+    };
+    const auto table = process::NativeProcessTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cli::AfterExit command{c.target, cli::Arm{Action::Shutdown, cli::kAfterExitDelay}};
+        int handedOver = 0;
+        const HandOver handOver = [&](std::span<const std::string>) { return ++handedOver, 0; };
+
+        RecordingOutlets nowhere;
+        EXPECT_EQ(WaitThenHandOver(command, handOver, *table, nowhere), cli::kExitRefused.value);
+        ASSERT_EQ(nowhere.boxes.size(), 1U);
+        EXPECT_EQ(nowhere.boxes[0].text, std::wstring(c.reason.begin(), c.reason.end()));
+        EXPECT_EQ(nowhere.boxes[0].style, static_cast<UINT>(MB_ICONWARNING));
+
+        RecordingOutlets redirected;
+        redirected.handle = TemporaryFile();
+        ASSERT_NE(redirected.handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(WaitThenHandOver(command, handOver, *table, redirected), cli::kExitRefused.value);
+        EXPECT_TRUE(redirected.boxes.empty());
+        EXPECT_EQ(ContentOf(redirected.handle), std::string(c.reason) + "\r\n");
+        CloseHandle(redirected.handle);
+        EXPECT_EQ(handedOver, 0);
     }
 }
 

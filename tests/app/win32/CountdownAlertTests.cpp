@@ -3,10 +3,12 @@
 // (AccessibleObjectFromEvent), and named with its sentence each second.
 #include "CountdownFixture.h"
 
+#include "AccessibleClient.h"
 #include "Win32Text.h"
 
 #include <gtest/gtest.h>
 #include <oleacc.h>
+#include <servprov.h>
 
 #include <algorithm>
 #include <string>
@@ -120,6 +122,84 @@ TEST_F(CountdownAlert, ItsObjectIsAnAlertNamedWithTheSentence) {
     fx.Advance(3'000);
     testing::PumpFor(fx.Main(), 50);
     EXPECT_EQ(std::ranges::count_if(events.Of(EVENT_OBJECT_NAMECHANGE), isOurs), 0);
+}
+
+// A client asks the object for each interface it may use: the alert's own
+// come back, all one object (one IUnknown, as COM's rules want, and each
+// leads back to the alert); none of the standard object's leaks out (a
+// reader asking through IOleWindow or IServiceProvider would get the
+// standard object, with role "client" and no sentence), and neither does
+// the marshalling COM would ask for.
+TEST_F(CountdownAlert, ItsObjectAnswersForItsOwnInterfacesOnly) {
+    VirtualTimeWindow fx;
+    fx.ArmDelay(L"0", L"30"); // the last minute at once
+    ASSERT_TRUE(IsWindowVisible(fx.Countdown()));
+    IAccessible* object = nullptr;
+    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(fx.Countdown(), static_cast<DWORD>(OBJID_CLIENT),
+                                                     __uuidof(IAccessible), reinterpret_cast<void**>(&object))));
+    const auto identity = [](IUnknown* through) {
+        IUnknown* unknown = nullptr;
+        if (FAILED(through->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&unknown)))) return unknown;
+        unknown->Release(); // still held through `through`: only the address is compared
+        return unknown;
+    };
+    IUnknown* const self = identity(object);
+    ASSERT_NE(self, nullptr);
+    struct Own {
+        const char* what;
+        IID iid;
+    };
+    for (const Own& own : {Own{"IUnknown", __uuidof(IUnknown)}, Own{"IDispatch", __uuidof(IDispatch)},
+                           Own{"IAccessible", __uuidof(IAccessible)}, Own{"IEnumVARIANT", __uuidof(IEnumVARIANT)}}) {
+        IUnknown* asked = nullptr;
+        ASSERT_EQ(object->QueryInterface(own.iid, reinterpret_cast<void**>(&asked)), S_OK) << own.what;
+        EXPECT_EQ(identity(asked), self) << own.what << " leads to the same object";
+        IAccessible* back = nullptr;
+        ASSERT_EQ(asked->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&back)), S_OK) << own.what;
+        EXPECT_EQ(ReadObject(back).role, ROLE_SYSTEM_ALERT) << "back from " << own.what;
+        EXPECT_EQ(ReadObject(back).name, Widen(fx.Form().CountdownLabel.Caption())) << "back from " << own.what;
+        back->Release();
+        asked->Release();
+    }
+    struct Foreign {
+        const char* what;
+        IID iid;
+    };
+    for (const Foreign& foreign : {Foreign{"IOleWindow", __uuidof(IOleWindow)},
+                                   Foreign{"IServiceProvider", __uuidof(IServiceProvider)},
+                                   Foreign{"IMarshal", __uuidof(IMarshal)}, Foreign{"IStream", __uuidof(IStream)}}) {
+        void* asked = reinterpret_cast<void*>(1);
+        EXPECT_EQ(object->QueryInterface(foreign.iid, &asked), E_NOINTERFACE) << foreign.what;
+        EXPECT_EQ(asked, nullptr) << foreign.what;
+    }
+    // Its children as the enumerator gives them: still the buttons.
+    const Read read = ReadObject(object);
+    for (const char* button : {"CancelButton", "PostponeButton"}) {
+        EXPECT_NE(std::ranges::find(read.childWindows, fx.CountdownControl(button)), read.childWindows.end()) << button;
+    }
+    object->Release();
+}
+
+LRESULT WINAPI CannotHandOut(REFIID, WPARAM, LPUNKNOWN) {
+    return static_cast<LRESULT>(static_cast<HRESULT>(E_OUTOFMEMORY));
+}
+
+// An object that cannot be handed out is no answer: the window gives none
+// of its own (0), so DefWindowProc gives the standard object, and the
+// error code never reaches the reader as if it were one.
+TEST_F(CountdownAlert, AnObjectThatCannotBeHandedOutLeavesTheAnswerToTheSystem) {
+    VirtualTimeWindow fx;
+    const AccessibilityApi failing{&CreateStdAccessibleObject, &CannotHandOut, &SysAllocStringLen};
+    const ClientObjectParts alert{std::nullopt, nullptr, ROLE_SYSTEM_ALERT, {}};
+    EXPECT_EQ(AnswerClientObject(fx.Countdown(), 0, static_cast<LPARAM>(OBJID_CLIENT), alert, failing), 0);
+    const AccessibilityApi working{&CreateStdAccessibleObject, &LresultFromObject, &SysAllocStringLen};
+    const LRESULT answer = AnswerClientObject(fx.Countdown(), 0, static_cast<LPARAM>(OBJID_CLIENT), alert, working);
+    EXPECT_GT(answer, 0);
+    // The reference handed out is taken back, as a reader would take it.
+    IAccessible* taken = nullptr;
+    ASSERT_TRUE(SUCCEEDED(ObjectFromLresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&taken))));
+    EXPECT_EQ(ReadObject(taken).role, ROLE_SYSTEM_ALERT);
+    taken->Release();
 }
 
 // The main window is no alert: its client object keeps the standard role.

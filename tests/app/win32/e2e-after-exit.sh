@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --after-exit of the program itself under Wine, beside the running
-# program: the start waits for the sleeper (a small exe that ends on its
-# own) by its ID, saying so on standard error, with "Not Active" meanwhile,
+# program: the start waits for the sleeper (a small exe that ends when the
+# script says) by its ID, saying so on standard error, with "Not Active" meanwhile,
 # and the program is armed with the given delay within a second of the
 # sleeper's end; by name (the .exe left out), the last of two is waited
 # for; a start killed while it waits arms nothing; an unknown ID or name
@@ -29,15 +29,22 @@ expect_not_active() {
     run --status
     [ "$code" = 1 ] && [ "$out" = "Not Active" ] || fail "--status while waiting: exit $code, '$out'"
 }
-# A sleeper of MS milliseconds in the background: sets sleeper_pid (Wine's
-# process) and sleeper_id (its Windows process ID).
+# A sleeper in the background that ends when told (end_sleeper), so a
+# loaded machine's slow starts cannot outlast it: sets sleeper_pid (Wine's
+# process), sleeper_id (its Windows process ID) and sleeper_told (the file
+# whose making ends it).
 start_sleeper() {
     local tag=sleeper-$RANDOM
-    "$wine" "$sleeper" "$1" --print-id >"$session_tmp/$tag" 2>/dev/null &
+    sleeper_told=$session_tmp/$tag.told
+    "$wine" "$sleeper" 0 --print-id --until-file "Z:${sleeper_told//\//\\}" >"$session_tmp/$tag" 2>/dev/null &
     sleeper_pid=$!
     session_pids+=("$sleeper_pid")
     wait_for 20 grep -q '^[0-9]' "$session_tmp/$tag" || fail "the sleeper did not start"
     sleeper_id=$(text "$tag")
+}
+end_sleeper() { # TOLD PID: ends that sleeper and waits for its end
+    : >"$1"
+    wait "$2" || true
 }
 # The waiting start in the background: sets waiter_pid.
 start_waiter() {
@@ -53,15 +60,14 @@ wait_for 30 visible_window || fail "no window titled Vesperon"
 main=$window
 
 echo "--- by its ID"
-start_sleeper 4000
+start_sleeper
 start_waiter --restart --after-exit "$sleeper_id" --in 0:0:45
 wait_for 20 waiting_said || fail "the waiting start said nothing"
 [ "$(text waiter.err)" = "Waiting for $sleeper_id (vesperon_sleeper.exe) to end; then Restart in 0:0:45" ] ||
     fail "the waiting line is '$(text waiter.err)'"
 echo "the waiting start says: $(text waiter.err)"
 expect_not_active
-kill -0 "$sleeper_pid" 2>/dev/null || fail "the sleeper ended before the checks were done: give it longer"
-wait "$sleeper_pid" || true
+end_sleeper "$sleeper_told" "$sleeper_pid"
 ended=$(now)
 code=0
 wait "$waiter_pid" || code=$?
@@ -74,19 +80,20 @@ run --cancel
 [ "$out" = "Cancelled: Not Active" ] || fail "--cancel: '$out'"
 
 echo "--- by its name, the .exe left out: the last of two"
-start_sleeper 2000
+start_sleeper
 first_pid=$sleeper_pid
-start_sleeper 4500
+first_told=$sleeper_told
+start_sleeper
 start_waiter --after-exit vesperon_sleeper --in 0:5:0
 wait_for 20 waiting_said || fail "the waiting start said nothing"
 echo "the waiting start says: $(text waiter.err)"
 [[ $(text waiter.err) =~ ^"Waiting for vesperon_sleeper ("[0-9]+", "[0-9]+") to end; then Shutdown in 0:5:0"$ ]] ||
     fail "the waiting line is '$(text waiter.err)'"
-wait "$first_pid" || true
+end_sleeper "$first_told" "$first_pid"
 sleep 0.5
 kill -0 "$waiter_pid" 2>/dev/null || fail "the start ended with the first of two sleepers"
 expect_not_active
-wait "$sleeper_pid" || true
+end_sleeper "$sleeper_told" "$sleeper_pid"
 ended=$(now)
 code=0
 wait "$waiter_pid" || code=$?
@@ -99,12 +106,12 @@ run --cancel
 [ "$out" = "Cancelled: Not Active" ] || fail "--cancel: '$out'"
 
 echo "--- a start ended while it waits arms nothing"
-start_sleeper 2500
+start_sleeper
 start_waiter --after-exit "$sleeper_id" --in 0:0:30
 wait_for 20 waiting_said || fail "the waiting start said nothing"
 kill "$waiter_pid"
 wait "$waiter_pid" 2>/dev/null || true
-wait "$sleeper_pid" || true
+end_sleeper "$sleeper_told" "$sleeper_pid"
 sleep 1.5
 expect_not_active
 [ "$(prefix_programs Vesperon.exe)" = 1 ] || fail "$(prefix_programs Vesperon.exe) Vesperon programs run, not 1"

@@ -11,7 +11,8 @@
 # leave one program; with windows Wine manages (whose hiding waits two
 # seconds), --cancel is answered at once and its exit code is the truth.
 # Nothing armed is left to fire: every arming is
-# cancelled within seconds, and each start is given five.
+# cancelled within seconds, and each start is given twenty (a cold Wine
+# start on a loaded machine takes seven).
 #   e2e-command.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR CONSOLE_HOST_EXE
 source "$(dirname "$0")/wine-session.sh"
 
@@ -26,7 +27,7 @@ run() { # tag args...
     local tag=$1 started=$EPOCHREALTIME
     shift
     code=0
-    timeout 5 "$wine" "$exe" "$@" >"$session_tmp/$tag.out" 2>"$session_tmp/$tag.err" || code=$?
+    timeout 20 "$wine" "$exe" "$@" >"$session_tmp/$tag.out" 2>"$session_tmp/$tag.err" || code=$?
     out=$(tr -d '\r' <"$session_tmp/$tag.out")
     err=$(tr -d '\r' <"$session_tmp/$tag.err")
     took_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN {printf "%d", (b - a) * 1000}')

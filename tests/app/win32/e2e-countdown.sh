@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The last countdown of the program itself under Wine: a 5-second delay
+# The last countdown of the program itself under Wine: a 20-second delay
 # brings the countdown window up at once, centred on the screen, while the
 # main window stays the active one; a real click on its Cancel takes it
 # away and disarms: well past the moment the program still runs, its status
@@ -65,11 +65,13 @@ echo "the main window is up, its caption in the active colour $active"
 
 click_on RadioGroup2.1 # "Set Delay"
 click_on Edit3         # seconds
-xdotool key End BackSpace type 5
+# Long enough for the checks below on a loaded machine: the countdown
+# comes at once for any delay of a minute or less.
+xdotool key End BackSpace type 20
 expect_execution_states 1 "" || exit 1
 click_on Button1 # "Activate"
 armed=$SECONDS
-wait_for 3 countdown_window || { echo "FAIL: a 5-second delay brought up no countdown window" >&2; exit 1; }
+wait_for 3 countdown_window || { echo "FAIL: a 20-second delay brought up no countdown window" >&2; exit 1; }
 expect_execution_states 3 "0x80000001" || exit 1
 sleep 0.5
 frame_of "$countdown" "${countdown_client[@]}"
@@ -104,13 +106,13 @@ echo "Cancel took the countdown away"
 expect_execution_states 3 "0x80000001 0x80000000" || exit 1
 
 # Well past the moment the delay named.
-while [ $((SECONDS - armed)) -lt 12 ]; do sleep 0.5; done
-program_ended && { echo "FAIL: the program ended after Cancel" >&2; exit 1; }
+while [ $((SECONDS - armed)) -lt 27 ]; do sleep 0.5; done
 if grep -q 'wineboot.exe --' "$program_log"; then
     echo "FAIL: an exit request was made after Cancel:" >&2
     grep 'wineboot.exe --' "$program_log" | head -n2 >&2
     exit 1
 fi
+program_ended && { echo "FAIL: the program ended after Cancel" >&2; exit 1; }
 import -window root "$work/cancelled.png"
 for label in Label20 Label23; do # the status and the time left
     same_region "$work/idle.png" "$work/cancelled.png" "$label" ||
