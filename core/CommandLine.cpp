@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "IntegerText.h"
+#include "QuietOptions.h"
 
 #include <cstddef>
 
@@ -41,6 +42,7 @@ bool IsOption(std::string_view argument) {
 std::optional<Command> StandaloneCommand(std::string_view word) {
     if (word == "--cancel") return Cancel{};
     if (word == "--status") return Status{};
+    if (word == "--postpone") return Postpone{};
     if (word == "--show") return Show{};
     if (word == "--help" || word == "/?") return Help{};
     if (word == "--version") return Version{};
@@ -93,6 +95,8 @@ private:
                 refusal = TakeTrigger(word);
             } else if (word == kAfterExit) {
                 refusal = TakeExitTarget();
+            } else if (QuietOptions::Takes(word)) {
+                refusal = quiet_.Take(word, TakeValue());
             } else if (word.starts_with('-')) {
                 refusal = UsageError{"unknown option " + Quoted(word)};
             } else {
@@ -101,6 +105,14 @@ private:
             if (refusal) return *refusal;
         }
         const Action action = actionWord_ == kRestart ? Action::Restart : Action::Shutdown;
+        if (quiet_.Given()) {
+            if (!quiet_.HasActivity()) return quiet_.Unattached();
+            if (target_) return UsageError{"choose one wait: --after-exit or --after-quiet"};
+            Parsed<Quiet> quiet = quiet_.Read();
+            if (const UsageError* error = ErrorOf(quiet)) return *error;
+            if (triggerWord_ == kAt) return UsageError{"'--after-quiet' goes with --in DURATION, not with --at"};
+            return Command{AfterQuiet{std::get<Quiet>(quiet), Arm{action, when_.value_or(kAfterExitDelay)}}};
+        }
         if (target_) {
             if (triggerWord_ == kAt) return UsageError{"'--after-exit' goes with --in DURATION, not with --at"};
             CommandLine line{std::in_place_type<Command>, std::in_place_type<AfterExit>, std::move(*target_),
@@ -194,6 +206,7 @@ private:
     std::optional<std::string_view> triggerWord_;
     std::optional<std::variant<Delay, ClockTime>> when_;
     std::optional<ExitTarget> target_;
+    QuietOptions quiet_;
 };
 
 } // namespace

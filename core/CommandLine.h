@@ -5,6 +5,7 @@
 #include "DurationArgument.h"
 #include "ExitTarget.h"
 #include "MomentArgument.h"
+#include "QuietArgument.h"
 
 #include <cstdint>
 #include <optional>
@@ -73,7 +74,20 @@ struct AfterExit {
 // last minute's countdown, a chance to cancel.
 inline constexpr Delay kAfterExitDelay{0, 1, 0};
 
-using Command = std::variant<Arm, Cancel, Status, Show, Help, Version, AfterExit>;
+// An arming that waits for the network or the processors to be quiet
+// first (QuietArgument.h), the same way: the command waits, then hands the
+// arming over, a delay of kAfterExitDelay unless --in says otherwise.
+struct AfterQuiet {
+    Quiet quiet;
+    Arm arm;
+    friend bool operator==(const AfterQuiet&, const AfterQuiet&) = default;
+};
+// What the last countdown's Postpone does, from the command line.
+struct Postpone {
+    friend bool operator==(const Postpone&, const Postpone&) = default;
+};
+
+using Command = std::variant<Arm, Cancel, Status, Show, Help, Version, AfterExit, AfterQuiet, Postpone>;
 
 // No arguments at all: the program starts as it always has.
 struct NoCommand {
@@ -83,7 +97,7 @@ struct NoCommand {
 using CommandLine = std::variant<NoCommand, Command, UsageError>;
 
 // The arguments after the program's name. The options may come in any
-// order; each is given at most once; --cancel, --status, --show, --help
+// order; each is given at most once; --cancel, --status, --postpone, --show, --help
 // (or /?, on every system, so one grammar serves both programs) and
 // --version stand alone.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);

@@ -1,9 +1,7 @@
 #include "ExitWait.h"
 
-#include "Error.h"
 #include "IntegerText.h"
 #include "PrintableText.h"
-#include "TimeArithmetic.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,10 +13,6 @@ namespace {
 
 // The waiting line names this many IDs at most.
 constexpr std::size_t kIdsNamed = 4;
-
-Waited Refused(std::string reason) {
-    return {Waited::Kind::Refused, std::move(reason), 0};
-}
 
 std::string IdText(std::uint32_t id) {
     return IntToStr(static_cast<std::int64_t>(id));
@@ -40,49 +34,77 @@ std::vector<ProcessEntry> Ours(std::vector<ProcessEntry> processes) {
     return processes;
 }
 
-// Until one of them ends: true, or false for an interruption (put in `stopped`).
-bool OneEnded(IProcessTable& table, std::span<const ProcessEntry> processes, Waited& stopped) {
-    const WaitEnd end = table.WaitForOneToEnd(processes);
-    if (end.kind == WaitEnd::Kind::OneEnded) return true;
-    stopped = {Waited::Kind::Interrupted, "Stopped waiting: nothing is armed", end.signal};
-    return false;
+std::string CannotWait(const std::system_error& failure) {
+    return std::string("Cannot wait for the process: ") + failure.what();
 }
 
-Waited WaitForId(std::uint32_t id, std::string_view then, IProcessTable& table,
-                 const std::function<void(std::string_view)>& say) {
-    if (id == table.OwnId()) return Refused("Process " + IdText(id) + " is this command itself");
-    const std::optional<ProcessEntry> found = table.Find(id);
-    if (!found) return Refused("No process with the ID " + IdText(id) + " is running");
-    // A process the system does not let this user look into may come without its name.
-    const std::string named = IdText(id) + (found->name.empty() ? "" : " (" + PrintableText(found->name) + ")");
-    if (!found->ours) {
-        return Refused("Process " + named + " is another user's: only your own processes can be waited for");
+// Only the first line is said: the tests of a line given once, and a caller
+// that is not a terminal, see just that.
+class SayFirst final : public ILineOut {
+public:
+    explicit SayFirst(const std::function<void(std::string_view)>& say) : say_(say) {}
+    void Show(std::string_view line) override {
+        if (!said_) say_(line);
+        said_ = true;
     }
-    say("Waiting for " + named + " to end; then " + std::string(then));
-    Waited stopped;
-    if (!OneEnded(table, std::span(&*found, 1), stopped)) return stopped;
-    return {};
-}
+    void End(std::string_view last) override {
+        if (!last.empty()) say_(last);
+    }
 
-Waited WaitForName(const std::string& name, std::string_view then, IProcessTable& table,
-                   const std::function<void(std::string_view)>& say) {
-    const std::vector<ProcessEntry> every = table.FindNamed(name);
-    std::vector<ProcessEntry> ours = Ours(every);
-    if (ours.empty()) {
-        if (every.empty()) return Refused("No process named '" + name + "' is running");
-        return Refused("No process of yours named '" + name + "' is running (only another user's: " + IdList(every) +
-                       "), and only your own can be waited for");
-    }
-    say("Waiting for " + name + " (" + IdList(ours) + ") to end; then " + std::string(then));
-    Waited stopped;
-    while (!ours.empty()) {
-        if (!OneEnded(table, ours, stopped)) return stopped;
-        ours = Ours(table.FindNamed(name));
-    }
-    return {};
-}
+private:
+    const std::function<void(std::string_view)>& say_;
+    bool said_ = false;
+};
 
 } // namespace
+
+std::optional<std::string> ExitCondition::Refusal() {
+    try {
+        if (const auto* id = std::get_if<cli::ProcessId>(&target_)) return RefusalOfId(id->value);
+        return RefusalOfName(std::get<cli::ProcessName>(target_).text);
+    } catch (const std::system_error& failure) {
+        return CannotWait(failure);
+    }
+}
+
+std::optional<std::string> ExitCondition::RefusalOfId(std::uint32_t id) {
+    if (id == table_.OwnId()) return "Process " + IdText(id) + " is this command itself";
+    const std::optional<ProcessEntry> found = table_.Find(id);
+    if (!found) return "No process with the ID " + IdText(id) + " is running";
+    // A process the system does not let this user look into may come without its name.
+    named_ = IdText(id) + (found->name.empty() ? "" : " (" + PrintableText(found->name) + ")");
+    if (!found->ours) return "Process " + named_ + " is another user's: only your own processes can be waited for";
+    waited_ = {*found};
+    return std::nullopt;
+}
+
+std::optional<std::string> ExitCondition::RefusalOfName(const std::string& name) {
+    const std::vector<ProcessEntry> every = table_.FindNamed(name);
+    waited_ = Ours(every);
+    if (!waited_.empty()) return std::nullopt;
+    if (every.empty()) return "No process named '" + name + "' is running";
+    return "No process of yours named '" + name + "' is running (only another user's: " + IdList(every) +
+           "), and only your own can be waited for";
+}
+
+std::string ExitCondition::Line() const {
+    if (std::holds_alternative<cli::ProcessId>(target_)) return "Waiting for " + named_ + " to end";
+    return "Waiting for " + std::get<cli::ProcessName>(target_).text + " (" + IdList(waited_) + ") to end";
+}
+
+Step ExitCondition::Next() {
+    try {
+        const WaitEnd end = table_.WaitForOneToEnd(waited_);
+        if (end.kind == WaitEnd::Kind::Interrupted) return {Step::Kind::Interrupted, end.signal, {}};
+        if (std::holds_alternative<cli::ProcessId>(target_)) return {};
+        std::vector<ProcessEntry> left = Ours(table_.FindNamed(std::get<cli::ProcessName>(target_).text));
+        if (left.empty()) return {};
+        waited_ = std::move(left);
+        return {Step::Kind::Changed, 0, {}};
+    } catch (const std::system_error& failure) {
+        return {Step::Kind::Failed, 0, CannotWait(failure)};
+    }
+}
 
 const cli::AfterExit* AfterExitOf(const cli::CommandLine& line) {
     const auto* command = std::get_if<cli::Command>(&line);
@@ -91,24 +113,9 @@ const cli::AfterExit* AfterExitOf(const cli::CommandLine& line) {
 
 Waited WaitForExit(const cli::AfterExit& command, std::string_view then, IProcessTable& table,
                    const std::function<void(std::string_view)>& say) {
-    // The window's own rule for a delay, asked before the wait rather
-    // than after it: a wait of hours must not end in a refusal known from
-    // the start. The window still judges the arming when it comes.
-    if (const auto* delay = std::get_if<cli::Delay>(&command.arm.when)) {
-        try {
-            FieldDelayInterval(delay->hours, delay->minutes, delay->seconds);
-        } catch (const Error& refused) {
-            return Refused(ErrorReportText(refused.what()));
-        }
-    }
-    try {
-        if (const auto* id = std::get_if<cli::ProcessId>(&command.target)) {
-            return WaitForId(id->value, then, table, say);
-        }
-        return WaitForName(std::get<cli::ProcessName>(command.target).text, then, table, say);
-    } catch (const std::system_error& failure) {
-        return Refused(std::string("Cannot wait for the process: ") + failure.what());
-    }
+    ExitCondition condition(command.target, table);
+    SayFirst out(say);
+    return WaitUntilMet(condition, command.arm, then, out);
 }
 
 } // namespace vesperon::process

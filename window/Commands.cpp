@@ -46,6 +46,9 @@ std::optional<CommandAnswer> AnswerWithoutProgram(const cli::Command& command) {
     if (std::holds_alternative<cli::Status>(command)) {
         return CommandAnswer{cli::kExitNothingArmed, std::string(kNotActive), {}};
     }
+    if (std::holds_alternative<cli::Postpone>(command)) {
+        return CommandAnswer{cli::kExitNothingArmed, std::string(kNothingToPostpone), {}};
+    }
     if (std::holds_alternative<cli::Cancel>(command)) {
         return CommandAnswer{cli::kExitDone, std::string(kNothingToCancel), {}};
     }

@@ -27,6 +27,8 @@ inline constexpr std::string_view kNothingToCancel = "Nothing to cancel: Not Act
 // What a program that is ending answers (exit code 3): a command treats
 // it as no program at all.
 inline constexpr std::string_view kProgramEnding = "The program is ending";
+// What "--postpone" says when nothing is armed (exit code 1).
+inline constexpr std::string_view kNothingToPostpone = "Nothing to postpone: Not Active";
 // What "--cancel" says when it disarmed the action.
 inline constexpr std::string_view kCancelled = "Cancelled: Not Active";
 
@@ -39,8 +41,8 @@ std::optional<CommandAnswer> AnswerAtOnce(const cli::CommandLine& line, std::str
 // when it was given no arguments. Only for a line AnswerAtOnce left.
 cli::Command HandedOver(const cli::CommandLine& line);
 
-// The answer when no program runs: "--status" and "--cancel" start none
-// and say that nothing is armed. None for "--in", "--at" and "--show",
+// The answer when no program runs: "--status", "--postpone" and
+// "--cancel" start none and say that nothing is armed. None for "--in", "--at" and "--show",
 // which start the program and are then carried out by it.
 std::optional<CommandAnswer> AnswerWithoutProgram(const cli::Command& command);
 

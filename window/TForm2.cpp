@@ -160,14 +160,17 @@ void TForm2::CancelButtonClick(TObject&) {
 
 void TForm2::PostponeButtonClick(TObject&) {
     if (!period_.Running()) return; // a notice answered after the action was cancelled
-    const std::int64_t later = period_.MsLeft() + Warnings::kPostponeMs;
-    if (later > kLongestInterval) {
+    if (!PostponeFits()) {
         services_.messages.ShowMessage(kPostponeTooFar);
         return;
     }
-    ArmTimer1(static_cast<Interval>(later), RunningPeriod::Kind::AlwaysNew);
+    ArmTimer1(static_cast<Interval>(period_.MsLeft() + Warnings::kPostponeMs), RunningPeriod::Kind::AlwaysNew);
     if (deadline_) deadline_->Postpone(Warnings::kPostponeMs);
     ShowNewPeriod();
+}
+
+bool TForm2::PostponeFits() {
+    return period_.MsLeft() + Warnings::kPostponeMs <= kLongestInterval;
 }
 
 void TForm2::Button2Click(TObject&) {

@@ -203,6 +203,9 @@ private:
         return action == Action::Shutdown ? kShutdownFlags : kRestartFlags;
     }
     CommandAnswer CarryArm(const cli::Arm& arm);
+    CommandAnswer CarryPostpone();
+    // Whether a Postpone keeps the action within the longest wait.
+    bool PostponeFits();
     // The status line: what comes when, or "Not Active".
     CommandAnswer Status();
 

@@ -45,9 +45,13 @@ CommandAnswer TForm2::Carry(const cli::Command& command) noexcept {
                 } else if constexpr (std::is_same_v<Kind, cli::Show>) {
                     windowWork_.Later([this] { services_.window.Show(); });
                     return {};
+                } else if constexpr (std::is_same_v<Kind, cli::Postpone>) {
+                    return CarryPostpone();
                 } else if constexpr (std::is_same_v<Kind, cli::AfterExit>) {
                     // The wait is the command's own, in its terminal, before anything comes here.
                     return {cli::kExitRefused, {}, "--after-exit is carried out by the command itself"};
+                } else if constexpr (std::is_same_v<Kind, cli::AfterQuiet>) {
+                    return {cli::kExitRefused, {}, "--after-quiet is carried out by the command itself"};
                 } else if constexpr (std::is_same_v<Kind, cli::Help>) {
                     return {cli::kExitDone, cli::HelpText(), {}};
                 } else {
@@ -74,6 +78,19 @@ CommandAnswer TForm2::Status() {
     std::string line = ArmedStatusLine(*action, at, FormatTimeLeft(SplitTimeLeft(period_.MsShown())));
     if (asksPassword_) line += ". " + std::string(kAsksPassword);
     return {cli::kExitDone, std::move(line), {}};
+}
+
+// What the countdown's Postpone does, with its limit said as the answer
+// rather than in a message box.
+CommandAnswer TForm2::CarryPostpone() {
+    if (!period_.Running()) return {cli::kExitNothingArmed, std::string(kNothingToPostpone), {}};
+    if (!PostponeFits()) return {cli::kExitRefused, {}, std::string(kPostponeTooFar)};
+    std::optional<std::string> refusal;
+    refusal_ = &refusal;
+    Input(PostponeButton, user::Click{});
+    refusal_ = nullptr;
+    if (refusal) return {cli::kExitRefused, {}, *refusal};
+    return Status();
 }
 
 // The command does what the user would: each change goes into the

@@ -46,6 +46,10 @@ const char kIntrospection[] =
     "      <arg name=\"status\" type=\"s\" direction=\"out\"/>\n"
     "    </method>\n"
     "    <method name=\"Show\"/>\n"
+    "    <method name=\"Postpone\">\n"
+    "      <arg name=\"postponed\" type=\"b\" direction=\"out\"/>\n"
+    "      <arg name=\"status\" type=\"s\" direction=\"out\"/>\n"
+    "    </method>\n"
     "  </interface>\n";
 
 // The command a call asks for, or the D-Bus error that refuses it.
@@ -96,6 +100,7 @@ std::variant<Request, Refusal> Read(const QDBusMessage& call) {
     if (member == ToQString(bus::kCancel)) command = cli::Cancel{};
     if (member == ToQString(bus::kStatus)) command = cli::Status{};
     if (member == ToQString(bus::kShow)) command = cli::Show{};
+    if (member == ToQString(bus::kPostpone)) command = cli::Postpone{};
     if (!command) {
         return Refusal{bus::kUnknownMethod,
                        QStringLiteral("No method %1 in %2").arg(member.left(64), ToQString(bus::kInterface))};
@@ -226,7 +231,7 @@ void CommandReceiver::Answer(const Waiting& request, const CommandAnswer& answer
     std::visit(
         [&](const auto& command) {
             using Kind = std::decay_t<decltype(command)>;
-            if constexpr (std::is_same_v<Kind, cli::Status>) {
+            if constexpr (std::is_same_v<Kind, cli::Status> || std::is_same_v<Kind, cli::Postpone>) {
                 values = {answer.code == cli::kExitDone, output};
             } else if constexpr (!std::is_same_v<Kind, cli::Show>) {
                 values = {output};

@@ -5,7 +5,7 @@
 # long a command takes that is handed to the running program; the lateness
 # of the program's Qt timer engine, and what the program costs while it
 # waits, idle and armed, and what `vesperon --after-exit` costs while it
-# waits for a process.
+# waits for a process and `vesperon --after-quiet` for a quiet machine.
 #   bench/qt/run.sh [BUILD_DIR] [RUNS] [start-up]
 # BUILD_DIR is a configured and built tree of the project (default
 # build/linux); RUNS the launches of each program (default 11); a third
@@ -140,3 +140,7 @@ bash "$root/tests/app/qt/desktop-session.sh" /usr/bin/python3 "$root/bench/qt/ar
 echo
 echo "While the command waits for a process to end (--after-exit)"
 /usr/bin/python3 "$root/bench/qt/after-exit-idle.py" "$vesperon" 60
+
+echo
+echo "While the command waits for a quiet network or processors (--after-quiet)"
+/usr/bin/python3 "$root/bench/qt/after-quiet-idle.py" "$vesperon" 60

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What Vesperon.exe --after-exit costs under Wine while it waits: wake-ups
-# per second (context switches of all the threads of its Wine process) and
-# CPU time, waiting by ID and by name for the tests' sleeper, beside the
+# What Vesperon.exe --after-exit and --after-quiet cost under Wine while they
+# wait: wake-ups per second (context switches of all the threads of its Wine
+# process) and CPU time, waiting by ID and by name for the tests' sleeper
+# and for a quiet network and processors, beside the
 # sleeper itself, a Wine process that only sleeps (Wine's own floor). In a
 # virtual display and a Wine prefix of the benchmark's own; the sleeper
 # outlives the run and the waits are ended before it, so nothing is armed.
@@ -53,6 +54,17 @@ for target in "$id" vesperon_sleeper; do
     waiter=$!
     session_pids+=("$waiter")
     measure "--after-exit $target" "$waiter"
+    kill -0 "$waiter" 2>/dev/null || { echo "the wait ended: $(cat "$session_tmp/waiting")" >&2; exit 1; }
+    kill "$waiter"
+    wait "$waiter" 2>/dev/null || true
+done
+# --after-quiet reads the counters every 2 seconds and sleeps between: half
+# a wake-up a second is its floor. A day's quiet asked: no wait ends.
+for kind in network cpu; do
+    "$wine" "$exe" --after-quiet "$kind" --for 24:0:0 --in 1:0:0 >/dev/null 2>"$session_tmp/waiting" &
+    waiter=$!
+    session_pids+=("$waiter")
+    measure "--after-quiet $kind" "$waiter"
     kill -0 "$waiter" 2>/dev/null || { echo "the wait ended: $(cat "$session_tmp/waiting")" >&2; exit 1; }
     kill "$waiter"
     wait "$waiter" 2>/dev/null || true

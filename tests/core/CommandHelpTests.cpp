@@ -24,8 +24,10 @@ TEST(CommandHelp, TheHelpHasALineForEachOption) {
         const std::size_t start = line.find_first_not_of(' ');
         if (start == 2 && (line.compare(2, 2, "--") == 0)) optionLines.push_back(line.substr(2));
     }
-    const std::vector<std::string> options = {"--shutdown", "--restart", "--in",   "--at",     "--after-exit",
-                                              "--cancel",   "--status",  "--show", "--help",   "--version"};
+    const std::vector<std::string> options = {"--shutdown", "--restart", "--in",     "--at",
+                                              "--after-exit", "--after-quiet", "--below", "--for",
+                                              "--cancel",   "--status",  "--postpone", "--show",
+                                              "--help",     "--version"};
     ASSERT_EQ(optionLines.size(), options.size()) << help;
     for (const std::string& option : options) {
         const auto count = std::ranges::count_if(optionLines, [&option](const std::string& line) {

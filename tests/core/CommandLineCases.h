@@ -44,6 +44,14 @@ inline void PrintTo(const AfterExit& w, std::ostream* out) {
     *out << "}";
 }
 
+inline void PrintTo(const AfterQuiet& w, std::ostream* out) {
+    *out << "AfterQuiet{" << ActivityWord(w.quiet.activity) << " below " << w.quiet.below.value << " for "
+         << w.quiet.forSeconds << "s, ";
+    PrintTo(w.arm, out);
+    *out << "}";
+}
+inline void PrintTo(const Postpone&, std::ostream* out) { *out << "Postpone"; }
+
 inline constexpr Action kShutdown = Action::Shutdown;
 inline constexpr Action kRestart = Action::Restart;
 
@@ -61,6 +69,10 @@ inline CommandLine AfterId(std::uint32_t id, Action action, std::int32_t h, std:
 }
 inline CommandLine AfterName(std::string name, Action action, std::int32_t h, std::int32_t m, std::int32_t s) {
     return Command{AfterExit{ProcessName{std::move(name)}, Arm{action, Delay{h, m, s}}}};
+}
+inline CommandLine AfterQuietOf(Activity activity, std::uint64_t below, std::int64_t forSeconds, Action action,
+                                std::int32_t h, std::int32_t m, std::int32_t s) {
+    return Command{AfterQuiet{Quiet{activity, QuietLevel{below}, forSeconds}, Arm{action, Delay{h, m, s}}}};
 }
 inline CommandLine Refused(std::string reason) {
     return UsageError{std::move(reason)};

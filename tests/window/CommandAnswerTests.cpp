@@ -38,6 +38,8 @@ TEST(CommandAnswers, WhatAStartSaysWithoutTheRunningWindow) {
     // No program runs: nothing is armed, and only an arming or --show starts one.
     EXPECT_EQ(AnswerWithoutProgram(cli::Status{}), (CommandAnswer{cli::kExitNothingArmed, "Not Active", {}}));
     EXPECT_EQ(AnswerWithoutProgram(cli::Cancel{}), (CommandAnswer{cli::kExitDone, "Nothing to cancel: Not Active", {}}));
+    EXPECT_EQ(AnswerWithoutProgram(cli::Postpone{}),
+              (CommandAnswer{cli::kExitNothingArmed, "Nothing to postpone: Not Active", {}}));
     EXPECT_FALSE(AnswerWithoutProgram(cli::Show{}));
     EXPECT_FALSE(AnswerWithoutProgram(CommandOf({"--in", "1m"})));
 }

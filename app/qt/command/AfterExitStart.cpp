@@ -1,9 +1,12 @@
 #include "AfterExitStart.h"
 
-#include "ExitWait.h"
 #include "Texts.h"
+#include "WaitingLine.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,16 +14,39 @@
 #include <vector>
 
 namespace vesperon::qt {
+namespace {
 
-int WaitThenHandOver(const cli::AfterExit& command, char* self, int (*answer)(int argc, char* argv[])) {
-    std::vector<std::string> words = cli::ArgumentsOf(command.arm);
-    const std::string then = std::string(ActionName(command.arm.action)) + " in " + words.back();
-    const auto say = [](std::string_view line) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-        std::fflush(stderr);
-    };
-    const process::Waited waited = process::WaitForExit(command, then, *process::NativeProcessTable(), say);
-    if (waited.kind != process::Waited::Kind::Ended) say(waited.reason);
+void Write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::uint64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000U + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000U;
+}
+
+std::size_t TerminalColumns() {
+    winsize size{};
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+std::optional<process::LineTerminal> Terminal() {
+    if (isatty(STDERR_FILENO) == 0) return std::nullopt;
+    return process::LineTerminal{process::LineTerminal::Clear::EraseCode, TerminalColumns};
+}
+
+} // namespace
+
+int WaitThenHandOver(process::NativeWait wait, char* self, int (*answer)(int argc, char* argv[])) {
+    std::vector<std::string> words = cli::ArgumentsOf(wait.arm);
+    const std::string then = std::string(ActionName(wait.arm.action)) + " in " + words.back();
+    process::WaitingLine line(Write, MonotonicMs, Terminal());
+    const process::Waited waited = process::WaitUntilMet(*wait.condition, wait.arm, then, line);
+    // The interruptions the wait held back are let through from here on.
+    wait = {};
+    if (waited.kind != process::Waited::Kind::Ended) Write(waited.reason + "\n");
     if (waited.kind == process::Waited::Kind::Refused) return cli::kExitRefused.value;
     if (waited.kind == process::Waited::Kind::Interrupted) {
         signal(waited.signal, SIG_DFL);

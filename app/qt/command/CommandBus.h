@@ -20,6 +20,9 @@
 //       DATE TIME, one space between ("23:00", "2026-12-24 23:00:00")
 //     Cancel() -> (s answer)
 //     Status() -> (b armed, s status)
+//     Postpone() -> (b postponed, s status)
+//       what the last countdown's Postpone does; false with "Nothing to
+//       postpone" when nothing is armed, Error.Refused past the longest wait
 //     Show() -> ()
 //   Each may be given one more argument, t deadline: the caller's
 //   CLOCK_MONOTONIC in microseconds (the same clock for every process of
@@ -43,6 +46,7 @@ inline constexpr std::string_view kArm = "Arm";
 inline constexpr std::string_view kCancel = "Cancel";
 inline constexpr std::string_view kStatus = "Status";
 inline constexpr std::string_view kShow = "Show";
+inline constexpr std::string_view kPostpone = "Postpone";
 
 // The window refused the request in its own words; nothing changed.
 inline constexpr std::string_view kRefused = "org.vesperon.Vesperon1.Error.Refused";

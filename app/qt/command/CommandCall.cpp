@@ -41,13 +41,14 @@ const char* MemberOf(const cli::Command& command) {
     if (std::holds_alternative<cli::Arm>(command)) return Text(bus::kArm);
     if (std::holds_alternative<cli::Cancel>(command)) return Text(bus::kCancel);
     if (std::holds_alternative<cli::Status>(command)) return Text(bus::kStatus);
+    if (std::holds_alternative<cli::Postpone>(command)) return Text(bus::kPostpone);
     return Text(bus::kShow);
 }
 
 CommandAnswer ReadReply(sd_bus_message* reply, const cli::Command& command) {
     const CommandAnswer unreadable = Unreachable("The running program gave an answer this command cannot read");
     const char* text = nullptr;
-    if (std::holds_alternative<cli::Status>(command)) {
+    if (std::holds_alternative<cli::Status>(command) || std::holds_alternative<cli::Postpone>(command)) {
         int armed = 0;
         if (sd_bus_message_read(reply, "bs", &armed, &text) <= 0) return unreadable;
         return {armed != 0 ? cli::kExitDone : cli::kExitNothingArmed, bus::OneLine(text), {}};

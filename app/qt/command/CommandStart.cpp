@@ -5,7 +5,7 @@
 #include "CommandCall.h"
 #include "CommandLine.h"
 #include "Commands.h"
-#include "ExitWait.h"
+#include "NativeWait.h"
 #include "PrintableText.h"
 #include "ProgramLaunch.h"
 
@@ -131,7 +131,9 @@ int AnswerCommand(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const cli::CommandLine line = cli::ParseCommandLine(arguments);
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, VESPERON_VERSION)) return Print(*answer);
-    if (const cli::AfterExit* wait = process::AfterExitOf(line)) return WaitThenHandOver(*wait, argv[0], AnswerCommand);
+    if (std::optional<process::NativeWait> wait = process::NativeWaitOf(line)) {
+        return WaitThenHandOver(std::move(*wait), argv[0], AnswerCommand);
+    }
     const cli::Command command = HandedOver(line);
     std::variant<Bus, NoBus> opened = OpenSessionBus(deadlines.answer);
     if (const auto* noBus = std::get_if<NoBus>(&opened)) return Print(Unreachable(noBus->reason));

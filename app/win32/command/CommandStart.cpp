@@ -8,7 +8,7 @@
 #include "CommandClient.h"
 #include "CommandReceiver.h"
 #include "ConsoleOutput.h"
-#include "ExitWait.h"
+#include "NativeWait.h"
 #include "ProcessStart.h"
 #include "ProgramName.h"
 #include "VisibleDesktop.h"
@@ -114,8 +114,8 @@ int RunStart(HINSTANCE instance, std::span<const std::string> arguments, std::st
     const AnswerBox box = unseen ? AnswerBox::Never : AnswerBox::WhereNoConsole;
     if (const std::optional<CommandAnswer> answer = AnswerAtOnce(line, version)) return Finish(*answer, box);
     if (unseen) return Finish(*unseen, AnswerBox::Never);
-    if (const cli::AfterExit* wait = process::AfterExitOf(line)) {
-        return WaitThenHandOver(*wait, [&](std::span<const std::string> armed) {
+    if (std::optional<process::NativeWait> wait = process::NativeWaitOf(line)) {
+        return WaitThenHandOver(std::move(*wait), [&](std::span<const std::string> armed) {
             return RunStart(instance, armed, version, shell, power);
         });
     }

@@ -54,6 +54,19 @@ private Q_SLOTS:
                  QDBusMessage::ReplyMessage);
         QCOMPARE(Form().Edit1.Text() + "/" + Form().Edit2.Text() + "/" + Form().Edit3.Text(), std::string("0/1/0"));
 
+        // Postpone is the countdown's: true and the new status, or false when nothing is armed.
+        const QDBusMessage postponed = Ask(CallOf(QStringLiteral("Postpone")));
+        QCOMPARE(postponed.signature(), QStringLiteral("bs"));
+        QCOMPARE(postponed.arguments(), (QVariantList{true, QStringLiteral("Shutdown at 2008-01-13 12:11:00 (in 0:11:0)")}));
+        QCOMPARE(Ask(CallOf(QStringLiteral("Status"))).arguments().at(1), postponed.arguments().at(1));
+        Ask(CallOf(QStringLiteral("Arm"), ArmArguments("shutdown", "in", QStringLiteral("1193:0:0"))));
+        const auto armedLong = WhatTheWindowShows(Form());
+        ExpectError(Ask(CallOf(QStringLiteral("Postpone"))), qt::bus::kRefused, qt::ToQString(kPostponeTooFar));
+        QCOMPARE(WhatTheWindowShows(Form()), armedLong);
+        Ask(CallOf(QStringLiteral("Cancel")));
+        QCOMPARE(Ask(CallOf(QStringLiteral("Postpone"))).arguments(),
+                 (QVariantList{false, QStringLiteral("Nothing to postpone: Not Active")}));
+
         bound_->window.Hide();
         const QDBusMessage shown = Ask(CallOf(QStringLiteral("Show")));
         QCOMPARE(shown.type(), QDBusMessage::ReplyMessage);

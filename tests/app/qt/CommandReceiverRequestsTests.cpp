@@ -74,7 +74,8 @@ private Q_SLOTS:
         const QString xml = reply.arguments().value(0).toString();
         for (const char* part : {"<interface name=\"org.vesperon.Vesperon1\">", "<method name=\"Arm\">",
                                  "<arg name=\"moment\" type=\"s\" direction=\"in\"/>", "<method name=\"Cancel\">",
-                                 "<arg name=\"armed\" type=\"b\" direction=\"out\"/>", "<method name=\"Show\"/>"}) {
+                                 "<arg name=\"armed\" type=\"b\" direction=\"out\"/>", "<method name=\"Show\"/>",
+                                 "<method name=\"Postpone\">", "<arg name=\"postponed\" type=\"b\" direction=\"out\"/>"}) {
             QVERIFY2(xml.contains(QString::fromLatin1(part)), part);
         }
     }
@@ -135,6 +136,8 @@ private Q_SLOTS:
                                          << shape;
         QTest::newRow("Status with an argument") << kInterface << "Status" << QVariantList{"x"} << invalid
                                                  << "Status takes no arguments but a deadline";
+        QTest::newRow("Postpone with an argument") << kInterface << "Postpone" << QVariantList{10} << invalid
+                                                   << "Postpone takes no arguments but a deadline";
         QTest::newRow("Cancel with an argument") << kInterface << "Cancel" << QVariantList{true} << invalid
                                                  << "Cancel takes no arguments but a deadline";
         QTest::newRow("Show with an argument") << kInterface << "Show" << QVariantList{0} << invalid << QString();

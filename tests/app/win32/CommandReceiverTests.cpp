@@ -126,9 +126,11 @@ TEST_F(Receiver, ACommandIsCarriedOutOnTheWindowsThreadAndAnswered) {
         {{"--status"}, cli::kExitDone, R"(Shutdown at 2008-01-13 12:00:30 \(in 0:0:(30|29)\))", {}, "Countdown Active"},
         {{"--restart", "--in", "1h"}, cli::kExitDone, R"(Restart at 2008-01-13 13:00:00 \(in 1:0:0\))", {},
          "Countdown Active"},
+        {{"--postpone"}, cli::kExitDone, R"(Restart at 2008-01-13 13:10:00 \(in 1:(10:0|9:59)\))", {}, "Countdown Active"},
         {{"--show"}, cli::kExitDone, "", {}, "Countdown Active"},
         {{"--cancel"}, cli::kExitDone, "Cancelled: Not Active", {}, "Not Active"},
         {{"--status"}, cli::kExitNothingArmed, "Not Active", {}, "Not Active"},
+        {{"--postpone"}, cli::kExitNothingArmed, "Nothing to postpone: Not Active", {}, "Not Active"},
         // What the running program answers without the window.
         {{"--version"}, cli::kExitDone, R"(Vesperon 9\.9\.9)", {}, "Not Active"},
         {badTime, cli::kExitRefused, "", GrammarReason(badTime), "Not Active"},
@@ -143,7 +145,7 @@ TEST_F(Receiver, ACommandIsCarriedOutOnTheWindowsThreadAndAnswered) {
         EXPECT_EQ(fx.Form().Label20.Caption(), c.status);
     }
     // Only the window's own commands reached it, each on its thread.
-    EXPECT_EQ(carriedOn, std::vector<DWORD>(6, GetCurrentThreadId()));
+    EXPECT_EQ(carriedOn, std::vector<DWORD>(8, GetCurrentThreadId()));
     EXPECT_TRUE(fx.power.requests.empty());
 }
 
