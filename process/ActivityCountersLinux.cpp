@@ -4,6 +4,7 @@
 // timed out at the end of the period: the process sleeps in the kernel
 // between two readings and wakes at once for the user's interruption.
 #include "ActivityCounters.h"
+#include "HeldSignalsLinux.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -127,26 +128,6 @@ ActivityReading ProcessorReading() {
     reading.counters = {{std::string(kBusyCounter), busy}, {std::string(kIdleCounter), idle}};
     return reading;
 }
-
-// SIGINT, SIGTERM and SIGHUP held back for the pauses' signalfd while the
-// counters live, so one that comes while they are read is met by the next
-// pause; let through again after, where one still pending ends the command.
-class HeldSignals {
-public:
-    HeldSignals() {
-        sigemptyset(&held_);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held_, signal);
-        sigprocmask(SIG_BLOCK, &held_, &before_);
-    }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
-    ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    const sigset_t& Set() const { return held_; }
-
-private:
-    sigset_t held_{};
-    sigset_t before_{};
-};
 
 class LinuxActivityCounters final : public IActivityCounters {
 public:

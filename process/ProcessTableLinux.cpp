@@ -1,6 +1,7 @@
 // Processes are read from /proc; a wait is one poll on a pidfd for each
 // process and a signalfd for the user's interruption, so it sleeps in the
 // kernel until something happens, with no period at all.
+#include "HeldSignalsLinux.h"
 #include "ProcFilesLinux.h"
 #include "ProcessTableLinux.h"
 
@@ -29,27 +30,6 @@ using proc::kNameKept;
 // Processes watched by one wait; with more, the list is read again each
 // time one of these ends, and the others are met then.
 constexpr std::size_t kMostWatched = 256;
-
-// SIGINT, SIGTERM and SIGHUP held back for the wait's signalfd while the
-// table lives, so one that comes between two waits (while the list is read
-// again, or the waiting line is said) is met by the next; let through
-// again after it, where one still pending ends the command at once.
-class HeldSignals {
-public:
-    HeldSignals() {
-        sigemptyset(&held_);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held_, signal);
-        sigprocmask(SIG_BLOCK, &held_, &before_);
-    }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
-    ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    const sigset_t& Set() const { return held_; }
-
-private:
-    sigset_t held_{};
-    sigset_t before_{};
-};
 
 class ProcTable final : public IProcessTable {
 public:
