@@ -8,7 +8,8 @@ grep -q '^Subsystem[[:space:]]*00000002' <<<"$headers" || { echo "FAIL: not a GU
 status=0
 while read -r dll; do
     case ${dll,,} in
-    kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | shell32.dll | advapi32.dll | wtsapi32.dll | msvcrt.dll)
+    kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | shell32.dll | advapi32.dll | wtsapi32.dll | iphlpapi.dll | \
+        msvcrt.dll)
         echo "imports $dll (system)" ;;
     *) echo "FAIL: imports $dll, which would have to lie beside it" >&2; status=1 ;;
     esac
