@@ -238,5 +238,16 @@ TEST_F(IdleSleepHold, DisarmedWithTheLidClosedLetsGoOnceAndForgetsTheLid) {
     EXPECT_EQ(seen, (Calls{"listen", "hold", "allow", "stop", "listen", "hold"}));
 }
 
+TEST_F(IdleSleepHold, ArmedAgainAfterADisarmWithTheLidClosedHoldsBeforeTheLidIsHeardFrom) {
+    ExecutionStateKeepAwake awake(GetModuleHandleW(nullptr), noRequests);
+    awake.HoldOffIdleSleep("Shutdown at 23:00");
+    Lid(awake, 0);
+    awake.AllowIdleSleep();
+    // No word from the lid in between: what it said before the disarm is
+    // no reason to let go now.
+    awake.HoldOffIdleSleep("Shutdown at 23:30");
+    EXPECT_EQ(seen, (Calls{"listen", "hold", "allow", "stop", "listen", "hold"}));
+}
+
 } // namespace
 } // namespace vesperon::win32
