@@ -8,27 +8,13 @@
 # is refused at once with exit 2. Every arming is cancelled at once.
 #   e2e-after-exit.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR SLEEPER_EXE
 source "$(dirname "$0")/wine-session.sh"
+source "$(dirname "$0")/wine-waits.sh"
 
 sleeper=$4
 e2e_start "$@"
 "$wine" reg add 'HKCU\Software\Wine\AppDefaults\Vesperon.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-text() { tr -d '\r' <"$session_tmp/$1"; }
-now() { echo "$EPOCHREALTIME"; }
 ms_between() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%d", (b - a) * 1000}'; }
-# One start to its end: sets code, out, err.
-run() {
-    code=0
-    timeout 10 "$wine" "$exe" "$@" >"$session_tmp/run.out" 2>"$session_tmp/run.err" || code=$?
-    out=$(text run.out)
-    err=$(text run.err)
-    echo "Vesperon.exe $*: exit $code${out:+, \"$out\"}${err:+, error \"$err\"}"
-}
-expect_not_active() {
-    run --status
-    [ "$code" = 1 ] && [ "$out" = "Not Active" ] || fail "--status while waiting: exit $code, '$out'"
-}
 # A sleeper in the background that ends when told (end_sleeper), so a
 # loaded machine's slow starts cannot outlast it: sets sleeper_pid (Wine's
 # process), sleeper_id (its Windows process ID) and sleeper_told (the file

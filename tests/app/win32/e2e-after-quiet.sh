@@ -13,25 +13,12 @@
 # skipped (exit 77) once the rest has passed. Every arming is cancelled.
 #   e2e-after-quiet.sh VESPERON_EXE LAYOUT_REGIONS_EXE WORK_DIR
 source "$(dirname "$0")/wine-session.sh"
+source "$(dirname "$0")/wine-waits.sh"
 
 e2e_start "$@"
 "$wine" reg add 'HKCU\Software\Wine\AppDefaults\Vesperon.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-text() { tr -d '\r' <"$session_tmp/$1"; }
-now() { echo "$EPOCHREALTIME"; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b - a}'; }
-run() {
-    code=0
-    timeout 10 "$wine" "$exe" "$@" >"$session_tmp/run.out" 2>"$session_tmp/run.err" || code=$?
-    out=$(text run.out)
-    err=$(text run.err)
-    echo "Vesperon.exe $*: exit $code${out:+, \"$out\"}${err:+, error \"$err\"}"
-}
-expect_not_active() {
-    run --status
-    [ "$code" = 1 ] && [ "$out" = "Not Active" ] || fail "--status while waiting: exit $code, '$out'"
-}
 status_of() { [[ $1 =~ ^$2\ at\ [0-9-]+\ [0-9:]+\ \(in\ ($3)\)$ ]]; }
 # The processors' busy share in percent over half a second, as /proc/stat counts it.
 cpu_times() { awk '/^cpu /{print $2+$3+$4+$7+$8+$9, $5+$6; exit}' /proc/stat; }
