@@ -28,7 +28,7 @@ import threading
 import time
 
 from atspi_session import Failure, Program, pause, run_row, started_program, wait_for
-from command_session import Command, status_line
+from command_session import Command, Waiting, expect_not_armed, status_line
 
 # A process's end to the arming: a command woken by the end itself,
 # rather than on a period, is well within it.
@@ -55,45 +55,17 @@ class Ended:
         self.at = time.monotonic()
 
 
-class Waiting:
-    """The waiting command, its standard error read as it comes."""
-
-    def __init__(self, binary, *arguments):
-        self.arguments = arguments
-        self.process = subprocess.Popen([binary, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True)
-        self.first_line = self.process.stderr.readline()
-        print(f"after-exit: vesperon {' '.join(arguments)} says {self.first_line.strip()!r}")
-
-    def finish(self, timeout):
-        out, err = self.process.communicate(timeout=timeout)
-        ended = time.monotonic()
-        print(f"after-exit: vesperon {' '.join(self.arguments)} -> {self.process.returncode}: {out.strip()!r} "
-              f"{err.strip()!r}")
-        return self.process.returncode, out, self.first_line + err, ended
-
-
-def expect_not_armed(command, app=None):
-    done = command.run("--status")
-    if done.returncode != 1 or done.stdout != "Not Active\n":
-        raise Failure(f"--status while waiting: exit {done.returncode}, {done.stdout!r}")
-    if app is not None:
-        status = Program(app).element("label", "Status:").name
-        if status != "Status: Not Active":
-            raise Failure(f"the window reads {status!r} while the command waits")
-
-
 def id_row(command):
     with started_program(command.binary) as (_, app):
         wait_for(lambda: command.run("--status").returncode == 1, 5, "the program did not answer")
         job = Ended("sleep", "3")
-        waiting = Waiting(command.binary, "--restart", "--after-exit", str(job.process.pid), "--in", "0:0:45")
+        waiting = Waiting("after-exit", command.binary, "--restart", "--after-exit", str(job.process.pid), "--in", "0:0:45")
         expected = f"Waiting for {job.process.pid} (sleep) to end; then Restart in 0:0:45\n"
         if waiting.first_line != expected:
             raise Failure(f"the waiting line is {waiting.first_line!r}, not {expected!r}")
         pause(1)
         expect_not_armed(command, app)
-        code, out, err, ended = waiting.finish(10)
+        code, out, err, ended = waiting.finished(10)
         took = ended - job.at
         print(f"after-exit: armed {took * 1000:.0f} ms after the process ended")
         if code != 0 or not status_line("Restart", "0:0:(45|44)").match(out) or err != expected:
@@ -114,7 +86,7 @@ def name_row(command):
     shutil.copy("/bin/sleep", job)
     try:
         jobs = [Ended(job, "1.5"), Ended(job, "2.5")]
-        waiting = Waiting(command.binary, "--after-exit", name, "--in", "0:5:0")
+        waiting = Waiting("after-exit", command.binary, "--after-exit", name, "--in", "0:5:0")
         pids = ", ".join(str(job.process.pid) for job in jobs)
         if waiting.first_line != f"Waiting for {name} ({pids}) to end; then Shutdown in 0:5:0\n":
             raise Failure(f"the waiting line is {waiting.first_line!r}")
@@ -123,7 +95,7 @@ def name_row(command):
         expect_not_armed(command)
         if programs(command):
             raise Failure(f"a program runs while the command waits: {programs(command)}")
-        code, out, err, ended = waiting.finish(15)
+        code, out, err, ended = waiting.finished(15)
         if any(job.at is None or job.at > later.at for job in jobs):
             raise Failure("the sleeps did not end in the order meant")
         took = ended - later.at
@@ -141,10 +113,10 @@ def name_row(command):
 
 def interrupted_row(command):
     job = Ended("sleep", "2")
-    waiting = Waiting(command.binary, "--after-exit", str(job.process.pid), "--in", "0:0:30")
+    waiting = Waiting("after-exit", command.binary, "--after-exit", str(job.process.pid), "--in", "0:0:30")
     pause(0.5)
     waiting.process.send_signal(signal.SIGINT)
-    code, out, err, _ = waiting.finish(5)
+    code, out, err, _ = waiting.finished(5)
     if code != -signal.SIGINT or out or not err.endswith("\nStopped waiting: nothing is armed\n"):
         raise Failure(f"an interrupted wait: exit {code}, stdout {out!r}, stderr {err!r}")
     wait_for(lambda: job.at is not None, 5, "the sleep did not end")

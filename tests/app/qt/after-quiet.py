@@ -35,7 +35,7 @@ import threading
 import time
 
 from atspi_session import Failure, Program, pause, run_row, started_program, wait_for
-from command_session import Command, status_line
+from command_session import Command, Waiting, expect_not_armed, status_line
 from quiet_sampler import Sampler, network_bytes, processor_times, rate, share
 
 QUIET_FOR = 10
@@ -52,42 +52,13 @@ class Skip(Exception):
     pass
 
 
-class Waiting:
-    def __init__(self, binary, *arguments):
-        self.arguments = arguments
-        self.process = subprocess.Popen([binary, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True)
-        self.first_line = self.process.stderr.readline()
-        print(f"after-quiet: vesperon {' '.join(arguments)} says {self.first_line.strip()!r}")
-
-    def finish(self, timeout):
-        try:
-            out, err = self.process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.communicate()
-            return None
-        ended = time.monotonic()
-        print(f"after-quiet: -> {self.process.returncode}: {out.strip()!r} {err.strip()!r}")
-        return self.process.returncode, out, self.first_line + err, ended
-
-
-def expect_not_armed(command, app):
-    done = command.run("--status")
-    if done.returncode != 1 or done.stdout != "Not Active\n":
-        raise Failure(f"--status while waiting: exit {done.returncode}, {done.stdout!r}")
-    status = Program(app).element("label", "Status:").name
-    if status != "Status: Not Active":
-        raise Failure(f"the window reads {status!r} while the command waits")
-
-
 def held_then_armed(command, app, kind, level, level_word, level_text, subject, sampler, start_work, stop_work):
     """The common run: the work starts, the command waits through it and
     arms once the machine has been quiet for QUIET_FOR seconds after it."""
     start_work()
     try:
         pause(1)
-        waiting = Waiting(command.binary, "--after-quiet", kind, "--below", level_word, "--for", f"0:0:{QUIET_FOR}",
+        waiting = Waiting("after-quiet", command.binary, "--after-quiet", kind, "--below", level_word, "--for", f"0:0:{QUIET_FOR}",
                           "--in", "0:5:0")
         expected = f"Waiting for {subject} to be quiet (below {level_text} for 0:0:{QUIET_FOR}); then Shutdown in 0:5:0\n"
         if waiting.first_line != expected:
@@ -211,10 +182,10 @@ def network_row(command):
 
 
 def interrupted_row(command):
-    waiting = Waiting(command.binary, "--after-quiet", "cpu", "--for", "0:0:10", "--in", "0:0:30")
+    waiting = Waiting("after-quiet", command.binary, "--after-quiet", "cpu", "--for", "0:0:10", "--in", "0:0:30")
     pause(1)
     waiting.process.send_signal(signal.SIGINT)
-    code, out, err, _ = waiting.finish(5)
+    code, out, err, _ = waiting.finished(5)
     if code != -signal.SIGINT or out or not err.endswith("\nStopped waiting: nothing is armed\n"):
         raise Failure(f"an interrupted wait: exit {code}, stdout {out!r}, stderr {err!r}")
     pause(1)

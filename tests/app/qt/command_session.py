@@ -2,7 +2,8 @@
 `vesperon` run as a user runs it from a terminal or a script (timed, and
 logged with its answer), the status line it prints, the processes of the
 binary on this desktop's session bus, the owner of the program's name
-there, and the program's main window on the X display."""
+there, the program's main window on the X display, and a command that
+waits (--after-exit, --after-quiet) with what it says meanwhile."""
 import os
 import re
 import signal
@@ -11,7 +12,7 @@ import time
 
 import dbus
 
-from atspi_session import Failure, pause
+from atspi_session import Failure, Program, pause
 
 NAME = "org.vesperon.Vesperon"
 
@@ -106,3 +107,49 @@ def wait_until(condition, seconds, what):
 
 def mapped(window):
     return "IsViewable" in subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+
+
+class Waiting:
+    """A command that waits, its first line of standard error read as it
+    comes; `label` names the script in the log."""
+
+    def __init__(self, label, binary, *arguments):
+        self.label = label
+        self.arguments = arguments
+        self.process = subprocess.Popen([binary, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        text=True)
+        self.first_line = self.process.stderr.readline()
+        print(f"{label}: vesperon {' '.join(arguments)} says {self.first_line.strip()!r}")
+
+    def finish(self, timeout):
+        """(exit code, stdout, stderr whole, when it ended), or None when it
+        still waits after `timeout` seconds: it is then stopped."""
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            return None
+        ended = time.monotonic()
+        print(f"{self.label}: vesperon {' '.join(self.arguments)} -> {self.process.returncode}: {out.strip()!r} "
+              f"{err.strip()!r}")
+        return self.process.returncode, out, self.first_line + err, ended
+
+    def finished(self, timeout):
+        """What finish gives, for a command that must have ended by then."""
+        result = self.finish(timeout)
+        if result is None:
+            raise Failure(f"vesperon {' '.join(self.arguments)} still waited after {timeout} s")
+        return result
+
+
+def expect_not_armed(command, app=None):
+    """Nothing armed while a command waits: --status, and the window where
+    one runs."""
+    done = command.run("--status")
+    if done.returncode != 1 or done.stdout != "Not Active\n":
+        raise Failure(f"--status while waiting: exit {done.returncode}, {done.stdout!r}")
+    if app is not None:
+        status = Program(app).element("label", "Status:").name
+        if status != "Status: Not Active":
+            raise Failure(f"the window reads {status!r} while the command waits")
