@@ -5,6 +5,7 @@
 // between two readings and wakes at once for the user's interruption.
 #include "ActivityCounters.h"
 #include "HeldSignalsLinux.h"
+#include "ProcFilesLinux.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +18,6 @@
 #include <charconv>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace vesperon::process {
@@ -29,28 +29,21 @@ constexpr std::string_view kLoopback = "lo";
 // More than either file holds on any machine: a reading never grows memory.
 constexpr std::size_t kMostRead = 1 << 20;
 
-[[noreturn]] void Fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+using proc::Fail;
+using proc::FileDescriptor;
 
 std::string ReadFile(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(path);
+    const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) Fail(path);
     std::string text;
     char buffer[4096];
     while (text.size() < kMostRead) {
-        const ssize_t got = read(fd, buffer, sizeof(buffer));
+        const ssize_t got = read(file.Get(), buffer, sizeof(buffer));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int failed = errno;
-            close(fd);
-            errno = failed;
-            Fail(path);
-        }
+        if (got < 0) Fail(path);
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    close(fd);
     return text;
 }
 
@@ -132,23 +125,18 @@ ActivityReading ProcessorReading() {
 class LinuxActivityCounters final : public IActivityCounters {
 public:
     LinuxActivityCounters() : interrupts_(signalfd(-1, &held_.Set(), SFD_CLOEXEC)), interruptsError_(errno) {}
-    LinuxActivityCounters(const LinuxActivityCounters&) = delete;
-    LinuxActivityCounters& operator=(const LinuxActivityCounters&) = delete;
-    ~LinuxActivityCounters() override {
-        if (interrupts_ >= 0) close(interrupts_);
-    }
 
     ActivityReading Read(cli::Activity activity) override {
         return activity == cli::Activity::Network ? NetworkReading() : ProcessorReading();
     }
 
     PauseEnd Pause(std::chrono::milliseconds period) override {
-        if (interrupts_ < 0) {
+        if (interrupts_.Get() < 0) {
             errno = interruptsError_;
             Fail("signalfd");
         }
         const std::uint64_t until = NowMs() + static_cast<std::uint64_t>(period.count());
-        pollfd polled{interrupts_, POLLIN, 0};
+        pollfd polled{interrupts_.Get(), POLLIN, 0};
         while (true) {
             const std::uint64_t now = NowMs();
             if (now >= until) return {};
@@ -157,7 +145,7 @@ public:
             if (ready < 0) Fail("poll");
             if (ready == 0) return {};
             signalfd_siginfo interrupt{};
-            if (read(interrupts_, &interrupt, sizeof(interrupt)) != static_cast<ssize_t>(sizeof(interrupt))) {
+            if (read(interrupts_.Get(), &interrupt, sizeof(interrupt)) != static_cast<ssize_t>(sizeof(interrupt))) {
                 Fail("signalfd");
             }
             return {true, static_cast<int>(interrupt.ssi_signo)};
@@ -166,7 +154,7 @@ public:
 
 private:
     HeldSignals held_;
-    int interrupts_;
+    FileDescriptor interrupts_;
     int interruptsError_;
 };
 
